@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/ole/HResult.h"
+#include "platform/ole/OleError.h"
+#include "platform/ole/Variant.h"
+#include "platform/vcl/AnsiString.h"
+#include "platform/win/WinTypes.h"
+
+// Drives one running Excel through late-bound automation calls: start,
+// open or create a workbook, choose the current sheet, read and write
+// cells, hyperlinks, row colours, column properties, save, close, quit.
+// It knows nothing of the workbooks' layouts.
+//
+// Error convention: most operations clear ErrorCode/ErrorMessage at entry;
+// an automation error (also one raised by a call on an empty value) is
+// recorded there and the failure value returned, without a message.
+class TExcel {
+public:
+    TExcel();
+
+    int Startup();
+    int OpenFile(const char* path);
+    int OpenNewBook();
+    int OpenNewSheets();
+    void SetSheetNo(int number);
+    int SetActiveSheet();
+    int WriteToCell(int row, int col, AnsiString text);
+    int WriteToHyperlinkCell(int row, int col, AnsiString url);
+    Variant ReadCell(int row, int col);
+    int SetBackgroundColor(int row, int colorIndex);
+    int Quit();
+    int LiveCheck();
+    int CloseBook();
+    int GetRowNumber();
+    int GetColNumber();
+    int SaveAs(const char* path);
+    int GetTitlebarText();
+    int SetCellProperty(int row, int col, const char* name, const char* value);
+    int SetColProperty(int col, const char* name, const char* value);
+    int SetEditInCellProperty(bool on);
+    int SetWindowStateNormal();
+    int GetWindowState();
+
+    // Window state "normal" and the colour index for no colour.
+    static constexpr int xlNormal = -4143;
+    static constexpr int xlColorIndexNone = -4142;
+    // The highest colour index passed to Excel.
+    static constexpr int MaxColorIndex = 56;
+
+    // The A1 address of a cell of columns 1 to 26 ("E12").
+    static AnsiString CellAddress(int row, int col);
+
+private:
+    void clearError();
+    void recordError(const EOleSysError& error);
+    // False, with the platform's message, while Excel is not started.
+    bool requireStarted();
+
+public:
+    Variant Excel;
+    Variant Book;
+    Variant App;
+    Variant Sheets;
+    Variant Sheet;
+    HWND Wnd = 0;
+    int Started = 0;
+    HRESULT ErrorCode = 0;
+    QString ErrorMessage;
+};
