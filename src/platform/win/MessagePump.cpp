@@ -1,0 +1,8 @@
+#include "platform/win/MessagePump.h"
+
+#include <QCoreApplication>
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Lets the application process the events waiting for it (timers, input,
+// painting, sockets) and returns.
+void ProcessMessages();
