@@ -1,0 +1,618 @@
+#include "automation/IECtrl.h"
+
+#include <QLocale>
+
+#include "platform/ole/OleError.h"
+#include "platform/ole/OleServerRegistry.h"
+#include "platform/vcl/Cp932.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/MessagePump.h"
+#include "platform/win/Windows.h"
+
+namespace {
+
+// The file name of the browser program whose windows Startup attaches to;
+// a window's "FullName" (the program's path) must end in it.
+const char* const BrowserProgramFileName = "chromium";
+
+constexpr int MaxWaitSeconds = 120;
+constexpr int PollMilliseconds = 5;
+
+AnsiString AsciiUpper(AnsiString text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// True when the program path ends in the browser's file name, compared in
+// ASCII upper case over the file name's length.
+bool IsBrowserProgram(const AnsiString& fullName)
+{
+    const AnsiString wanted = AsciiUpper(BrowserProgramFileName);
+    if (fullName.size() < wanted.size())
+        return false;
+    return AsciiUpper(fullName.substr(fullName.size() - wanted.size())) == wanted;
+}
+
+// A window handle as the automation value gives it (an X window id, which
+// may not fit a signed 32-bit value).
+HWND ToHwnd(const Variant& value)
+{
+    if (value.kind() == Variant::Kind::Int)
+        return static_cast<HWND>(static_cast<unsigned int>(value.ToInt()));
+    return static_cast<HWND>(value.ToDouble());
+}
+
+Variant Text(const AnsiString& text)
+{
+    return Variant::FromAnsi(text);
+}
+
+}  // namespace
+
+// -- connection and waits
+
+HWND IECtrl::Startup()
+{
+    IE = Variant();
+    try {
+        Variant shell = CreateOleObject("Shell.Application");
+        const int count = shell.OleFunction("Windows").OlePropertyGet("Count").ToInt();
+        // The last window of the list wins; the list is fetched anew for
+        // every window, as windows may come and go meanwhile.
+        for (int k = count - 1; k >= 0; --k) {
+            Variant window = shell.OleFunction("Windows").OleFunction("item", k);
+            if (IsBrowserProgram(window.OlePropertyGet("FullName").ToAnsi())) {
+                IE = window;
+                return ToHwnd(IE.OlePropertyGet("HWND"));
+            }
+        }
+    } catch (const EOleSysError&) {
+        return 0;
+    }
+    try {
+        IE = CreateOleObject("InternetExplorer.Application");
+        IE.OlePropertySet("Visible", true);
+        WaitBusy(10);  // a time-out has shown its message; the start goes on
+        return ToHwnd(IE.OlePropertyGet("HWND"));
+    } catch (const EOleSysError&) {
+        return 0;
+    }
+}
+
+int IECtrl::GetDocument()
+{
+    ErrorCode = 0;
+    try {
+        Document = IE.OlePropertyGet("Document");
+    } catch (const EOleSysError& error) {
+        record(error);
+        return -99;
+    }
+    return 0;
+}
+
+int IECtrl::Navigate(const AnsiString& url)
+{
+    ErrorCode = 0;
+    try {
+        IE.OleProcedure("Navigate2", Text(url));
+        return WaitBusy(60);
+    } catch (const EOleSysError& error) {
+        record(error);
+        return -99;
+    }
+}
+
+int IECtrl::NavigateComplete(const AnsiString& url)
+{
+    ErrorCode = 0;
+    try {
+        IE.OleProcedure("Navigate2", Text(url));
+        return WaitComplete(60);
+    } catch (const EOleSysError& error) {
+        record(error);
+        return -99;
+    }
+}
+
+int IECtrl::WaitBusy(int seconds)
+{
+    return wait(seconds, false);
+}
+
+int IECtrl::WaitComplete(int seconds)
+{
+    return wait(seconds, true);
+}
+
+// Counts polls, not clock time. The first poll comes at once, so a browser
+// that is already idle costs no sleep and no message processing.
+int IECtrl::wait(int seconds, bool untilComplete)
+{
+    if (seconds > MaxWaitSeconds) {
+        ShowMessage(QStringLiteral("120秒以上は設定できません。"));
+        return -1;
+    }
+    int budget = seconds * 1000 / PollMilliseconds;
+    for (;;) {
+        if (IE.OlePropertyGet("busy") == Variant(0)) {
+            if (!untilComplete)
+                return 0;
+            if (Document.OlePropertyGet("ReadyState") == Variant(QStringLiteral("complete")))
+                return 0;
+        }
+        Sleep(PollMilliseconds);
+        ProcessMessages();
+        if (--budget <= 0) {
+            ShowMessage(QStringLiteral("タイムアウトです"));
+            return -2;
+        }
+    }
+}
+
+void IECtrl::Quit()
+{
+    try {
+        IE.OleProcedure("Quit");
+    } catch (...) {
+        Release();
+        return;
+    }
+    Release();
+}
+
+void IECtrl::Release()
+{
+    Document = Variant();
+    IE = Variant();
+}
+
+AnsiString IECtrl::GetURL()
+{
+    return Document.OlePropertyGet("url").ToAnsi();
+}
+
+int IECtrl::IsBusy()
+{
+    return IE.OlePropertyGet("busy").ToInt();
+}
+
+AnsiString IECtrl::GetTitle()
+{
+    try {
+        return Document.OlePropertyGet("title").ToAnsi();
+    } catch (const EOleError&) {
+        return AnsiString();
+    }
+}
+
+BOOL IECtrl::PlaceWindow(HWND window, int height, int width, int top, int left)
+{
+    WINDOWPLACEMENT placement;
+    placement.length = WINDOWPLACEMENT_SIZE;
+    placement.flags = WPF_RESTORETOMAXIMIZED;
+    placement.showCmd = SW_SHOW;
+    placement.rcNormalPosition.left = left;
+    placement.rcNormalPosition.top = top;
+    placement.rcNormalPosition.right = left + width;
+    placement.rcNormalPosition.bottom = top + height;
+    return SetWindowPlacement(window, &placement);
+}
+
+// A placement that cannot be read reports an empty rectangle at 0, 0.
+void IECtrl::GetWindowPlace(HWND window, int& height, int& width, int& top, int& left)
+{
+    WINDOWPLACEMENT placement;
+    placement.length = WINDOWPLACEMENT_SIZE;
+    GetWindowPlacement(window, &placement);
+    const RECT& r = placement.rcNormalPosition;
+    left = static_cast<int>(r.left);
+    top = static_cast<int>(r.top);
+    width = static_cast<int>(r.right - r.left);
+    height = static_cast<int>(r.bottom - r.top);
+}
+
+void IECtrl::record(const EOleSysError& error)
+{
+    ErrorCode = error.ErrorCode();
+    ErrorMessage = error.Message();
+}
+
+// -- named elements of a form
+
+Variant IECtrl::form(int form, bool testAll)
+{
+    Variant all = Document.OlePropertyGet("all");
+    if (testAll && all.IsNull())
+        return Variant::Null();
+    Variant forms = all.OleFunction("tags", Text("form"));
+    if (forms.IsNull())
+        return Variant::Null();
+    return forms.OleFunction("item", form);
+}
+
+Variant IECtrl::formItem(int form, const AnsiString& name, bool testAll)
+{
+    Variant f = this->form(form, testAll);
+    if (f.IsNull())
+        return Variant::Null();
+    return f.OleFunction("item", Text(name));
+}
+
+int IECtrl::SetFormValue(int form, const AnsiString& name, const AnsiString& value)
+{
+    Variant e = formItem(form, name, false);
+    if (e.IsNull())
+        return -1;
+    e.OlePropertySet("value", Text(value));
+    return WaitBusy(5);
+}
+
+AnsiString IECtrl::GetFormValue(int form, const AnsiString& name)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return AnsiString();
+    return e.OlePropertyGet("value").ToAnsi();
+}
+
+int IECtrl::SetFormSelectedIndex(int form, const AnsiString& name, int index)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return -1;
+    e.OlePropertySet("SelectedIndex", index);
+    return 0;
+}
+
+int IECtrl::CheckFormItem(int form, const AnsiString& name)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return -1;
+    e.OlePropertySet("checked", true);
+    return 0;
+}
+
+int IECtrl::UncheckFormItem(int form, const AnsiString& name)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return -1;
+    e.OlePropertySet("checked", false);
+    return 0;
+}
+
+int IECtrl::CheckFormGroupItem(int form, const AnsiString& name, int index)
+{
+    Variant f = this->form(form);
+    if (f.IsNull())
+        return -1;
+    Variant e = f.OleFunction("item", Text(name), index);
+    if (e.IsNull())
+        return -1;
+    e.OlePropertySet("checked", true);
+    return 0;
+}
+
+int IECtrl::SubmitForm(int form, int argument)
+{
+    Variant f = this->form(form);
+    if (f.IsNull())
+        return -1;
+    f.OleProcedure("submit", argument);
+    return WaitBusy(120);
+}
+
+int IECtrl::ClickFormItem(int form, const AnsiString& name)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return -1;
+    e.OleProcedure("click");
+    return WaitBusy(10);
+}
+
+int IECtrl::SetImeMode(int form, const AnsiString& name, bool active)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return -1;
+    Variant style = e.OleFunction("getAttribute", Text("style"));
+    if (style.IsNull())
+        return -1;
+    style.OlePropertySet("cssText", Text(active ? "ime-mode:active" : "ime-mode:disabled"));
+    ProcessMessages();
+    return WaitBusy(5);
+}
+
+int IECtrl::FocusFormItem(int form, const AnsiString& name)
+{
+    Variant e = formItem(form, name);
+    if (e.IsNull())
+        return -1;
+    e.OleProcedure("focus");
+    return WaitBusy(10);
+}
+
+// -- the current element set
+
+int IECtrl::GetElementsByName(const char* name)
+{
+    try {
+        Variant answer = Document.OleFunction("getElementsByName", Text(name));
+        Elements = answer;
+        if (Elements.IsNull())
+            return -1;
+    } catch (...) {
+        return -1;
+    }
+    return WaitBusy(10);
+}
+
+int IECtrl::GetElementsByTagName(const char* tag)
+{
+    ErrorCode = 0;
+    ErrorMessage.clear();
+    try {
+        Variant answer = Document.OleFunction("getElementsByTagName", Text(tag));
+        Elements = answer;
+        if (Elements.IsNull())
+            return -1;
+    } catch (const EOleSysError& error) {
+        record(error);
+        return -99;
+    }
+    return WaitComplete(10);
+}
+
+// An id the page does not have stores the null answer and gives -1, so
+// that callers see there is nothing to press.
+int IECtrl::GetElementById(const char* id)
+{
+    try {
+        Variant answer = Document.OleFunction("getElementById", Text(id));
+        Elements = answer;
+        if (Elements.IsNull())
+            return -1;
+    } catch (...) {
+        return -1;
+    }
+    return WaitBusy(10);
+}
+
+int IECtrl::SelectItem(int index)
+{
+    try {
+        Variant item = Elements.OleFunction("item", index);
+        Elements = item;
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+int IECtrl::GetElementCount()
+{
+    int count = 0;
+    try {
+        count = Elements.OlePropertyGet("length").ToInt();
+    } catch (...) {
+        return -1;
+    }
+    const int waited = WaitBusy(10);
+    return waited != 0 ? waited : count;
+}
+
+bool IECtrl::IsItemChecked(int index)
+{
+    Variant item = Elements.OleFunction("item", index);
+    if (item.IsNull())
+        return false;
+    Variant checked = item.OlePropertyGet("checked");
+    if (checked.IsNull())
+        return false;
+    return checked.ToBool();
+}
+
+QString IECtrl::GetItemText(int index)
+{
+    try {
+        return GetNodeText(Elements.OleFunction("item", index));
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool IECtrl::ItemHasChildNodes(int index)
+{
+    try {
+        return HasChildNodes(Elements.OleFunction("item", index));
+    } catch (...) {
+        return false;
+    }
+}
+
+AnsiString IECtrl::GetItemAttribute(int index, const char* name)
+{
+    try {
+        Variant value = Elements.OleFunction("item", index).OleFunction("getAttribute", Text(name));
+        if (value.IsNull())
+            return AnsiString();
+        return value.ToAnsi();
+    } catch (...) {
+        return AnsiString();
+    }
+}
+
+bool IECtrl::GetItemFlag(int index, const char* property)
+{
+    try {
+        return Elements.OleFunction("item", index).OlePropertyGet(property).ToBool();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IECtrl::FormHasInput(int formIndex, const char* name)
+{
+    try {
+        Variant inputs = Elements.OleFunction("item", formIndex).OleFunction("getElementsByTagName", Text("input"));
+        const int count = inputs.OlePropertyGet("length").ToInt();
+        for (int i = 0; i < count; ++i) {
+            Variant v = inputs.OleFunction("item", i).OleFunction("getAttribute", Text("name"));
+            if (v.IsNull())
+                continue;
+            if (v.ToAnsi() == name)
+                return true;
+        }
+    } catch (const EOleError&) {
+        return false;
+    }
+    return false;
+}
+
+bool IECtrl::ExistsByName(const char* name)
+{
+    ErrorCode = 0;
+    ErrorMessage.clear();
+    try {
+        return Document.OleFunction("getElementsByName", Text(name)).OlePropertyGet("length").ToInt() > 0;
+    } catch (const EOleSysError& error) {
+        record(error);
+        return false;
+    }
+}
+
+int IECtrl::ClickElement()
+{
+    try {
+        Elements.OleProcedure("click");
+    } catch (const EOleSysError&) {
+        return -1;
+    }
+    return WaitComplete(10);
+}
+
+int IECtrl::FocusItem(int index)
+{
+    try {
+        Elements.OleFunction("item", index).OleProcedure("focus");
+    } catch (...) {
+        return -1;
+    }
+    return WaitBusy(10);
+}
+
+// Looks from the last input back to the first. After -2 or -99 from the set
+// search the current set, as it then is, is searched all the same.
+int IECtrl::FindSubmitInput()
+{
+    try {
+        if (GetElementsByTagName("input") == -1)
+            return -1;
+        const int count = GetElementCount();
+        if (count == -1)
+            return -1;
+        for (int i = count - 1; i >= 0; --i) {
+            if (LowerText(GetItemAttribute(i, "type")) == "submit")
+                return 0;
+        }
+    } catch (...) {
+        return -1;
+    }
+    return -1;
+}
+
+// -- nodes the caller holds
+
+QString IECtrl::GetNodeText(const Variant& node)
+{
+    try {
+        Variant value = node.OlePropertyGet("firstChild").OlePropertyGet("nodeValue");
+        if (value.IsNull())
+            return QString();
+        return value.ToString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool IECtrl::GetFirstChild(const Variant& node, Variant& child)
+{
+    try {
+        child = node.OlePropertyGet("firstChild");
+        return !child.IsNull();
+    } catch (...) {
+        return false;
+    }
+}
+
+int IECtrl::GetFirstChildType(const Variant& node)
+{
+    try {
+        return node.OlePropertyGet("firstChild").OlePropertyGet("nodeType").ToInt();
+    } catch (...) {
+        return -1;
+    }
+}
+
+bool IECtrl::HasChildNodes(const Variant& node)
+{
+    try {
+        return node.OlePropertyGet("ChildNodes").OlePropertyGet("length").ToInt() > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+int IECtrl::GetItem(int index, const Variant& list, Variant& out)
+{
+    try {
+        out = list.OleFunction("item", index);
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+int IECtrl::GetItemChildType(int index, const Variant& list)
+{
+    try {
+        return GetFirstChildType(list.OleFunction("item", index));
+    } catch (...) {
+        return -1;
+    }
+}
+
+AnsiString IECtrl::GetParentNodeName(const Variant& node, Variant& parent)
+{
+    try {
+        parent = node.OlePropertyGet("parentNode");
+        Variant value = parent.OleFunction("getAttribute", Text("nodeName"));
+        if (value.IsNull())
+            return AnsiString();
+        return value.ToAnsi();
+    } catch (...) {
+        return AnsiString();
+    }
+}
+
+int IECtrl::GetNextSibling(const Variant& node, Variant& next)
+{
+    try {
+        next = node.OlePropertyGet("nextSibling");
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+AnsiString LowerText(const AnsiString& text)
+{
+    return Cp932::fromUnicode(QLocale::system().toLower(Cp932::toUnicode(text)));
+}
