@@ -4,10 +4,13 @@
 #include <fstream>
 #include <string>
 
+#include "automation/IECtrl.h"
+#include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/IniFile.h"
 #include "platform/win/SpecialFolders.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
@@ -191,6 +194,94 @@ AnsiString TShuppinFields::GetFieldName(int n)
 
 int TShuppinFields::SetFields(int mode)
 {
-    (void)mode;
+    int form = findListingForm();
+    if (form < 0) {
+        ShowMessage(sjis("セットできるフォームが有りません"));
+        return -1;
+    }
+    // A list or group index that is not a number would be written as
+    // something else; the fill stops before it changes the page.
+    for (const fl& definition : Definitions) {
+        int index = 0;
+        bool numbered = definition.Kind == KindCombo || definition.Kind == KindRadio;
+        if (numbered && !definition.Name.empty() && !definition.Value.empty()
+            && !decimalIndex(definition.Value, index)) {
+            ShowMessage(sjis("フィールド定義[%1]の値[%2]が番号（0以上の整数）ではありません。\n"
+                             "FieldsDefine.iniを確認して下さい。")
+                            .arg(Cp932::toUnicode(definition.Name), Cp932::toUnicode(definition.Value)));
+            return -1;
+        }
+    }
+
+    // The auction sales mode: a space checks the focused radio button.
+    SetForegroundWindow(BrowserWnd);
+    Browser->FocusFormItem(form, "salesmode_auction");
+    SendKey->SendKeys(" ", true);
+
+    for (int i = 0; i < Count; ++i) {
+        bool price = i == StartPriceIndex || i == BuyPriceIndex;
+        if (price && (mode == 1 || PriceColumn != -1))
+            continue;
+        const fl& definition = Definitions[i];
+        if (definition.Name.empty() || definition.Kind == KindOther || definition.Value.empty())
+            continue;
+        if (!Browser->ExistsByName(definition.Name.c_str()))
+            continue;
+        writeDefinition(form, definition);
+    }
+
+    // The closing date follows key strokes only: to the top of the list,
+    // then down by the date's index.
+    SetForegroundWindow(BrowserWnd);
+    Browser->FocusFormItem(form, "ClosingDate");
+    SendKey->SendKeys("{UP 8}", true);
+    Sleep(200);
+    SendKey->SendKeys("{DOWN " + std::to_string(DateDownPresses) + "}", true);
+    Sleep(300);
+
+    Browser->SetFormSelectedIndex(form, "ClosingTime", HourIndex);
+    Sleep(200);
+    return form;
+}
+
+int TShuppinFields::findListingForm()
+{
+    if (StartPriceIndex < 0 || StartPriceIndex >= Count)
+        return -1;
+    int found = Browser->GetElementsByTagName("form");
+    // -99: the element set was not replaced and must not be read.
+    if (found == -1 || found == -99)
+        return -1;
+    int forms = Browser->GetElementCount();
+    const AnsiString& name = Definitions[StartPriceIndex].Name;
+    for (int i = 0; i < forms; ++i)
+        if (Browser->FormHasInput(i, name.c_str()))
+            return i;
     return -1;
+}
+
+void TShuppinFields::writeDefinition(int form, const fl& definition)
+{
+    int index = 0;
+    switch (definition.Kind) {
+    case KindText:
+        Browser->SetFormValue(form, definition.Name, definition.Value);
+        break;
+    case KindCheck:
+        if (definition.Value == "ON")
+            Browser->CheckFormItem(form, definition.Name);
+        else if (definition.Value == "OFF")
+            Browser->UncheckFormItem(form, definition.Name);
+        break;
+    case KindCombo:
+        if (decimalIndex(definition.Value, index))
+            Browser->SetFormSelectedIndex(form, definition.Name, index);
+        break;
+    case KindRadio:
+        if (decimalIndex(definition.Value, index))
+            Browser->CheckFormGroupItem(form, definition.Name, index);
+        break;
+    default:
+        break;
+    }
 }

@@ -77,6 +77,5 @@ private:
     bool readCheckedText(TIniFile& ini, const char* key, AnsiString& into);
     void readDefinitions(TIniFile& ini, const int pricePositions[4]);
     int findListingForm();
-    bool writeDefinition(int form, const fl& definition);
-    void typeIntoPage(const AnsiString& keys);
+    void writeDefinition(int form, const fl& definition);
 };
