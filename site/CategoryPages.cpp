@@ -1,0 +1,5 @@
+#include "site/SitePages.h"
+
+void AddCategoryPages(PracticeSite&)
+{
+}

@@ -1,0 +1,76 @@
+#include "tests/support/BrowserSession.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/browser/BrowserServers.h"
+#include "platform/ole/OleServerRegistry.h"
+
+namespace fs = std::filesystem;
+
+BrowserSession::BrowserSession() : BrowserSession(Options()) {}
+
+BrowserSession::BrowserSession(Options options)
+{
+    char pattern[] = "/tmp/kiotu-browser-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("cannot make the browser session folder");
+    m_root = pattern;
+    m_site = std::make_unique<PracticeSite>(options.site);
+    m_site->start();
+    m_browserOptions.profileRoot = m_root + "/profiles";
+    m_browserOptions.display = options.display;
+    m_browserOptions.extraArguments = m_site->browserArguments();
+    m_browserOptions.dieWithParent = true;
+    RegisterBrowserServers(m_browserOptions);
+}
+
+BrowserSession::~BrowserSession()
+{
+    UnregisterBrowserServers();
+    killBrowsers();
+    m_site->stop();
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+}
+
+BrowserSession& BrowserSession::Shared()
+{
+    static BrowserSession session;
+    return session;
+}
+
+Variant BrowserSession::startBrowser()
+{
+    return CreateOleObject("InternetExplorer.Application");
+}
+
+std::vector<int> BrowserSession::browserPids() const
+{
+    std::vector<int> pids;
+    std::error_code error;
+    if (!fs::exists(profileRoot(), error))
+        return pids;
+    for (const auto& entry : fs::directory_iterator(profileRoot(), error)) {
+        std::ifstream in(entry.path() / "kiotu-browser.pid");
+        int pid = 0;
+        if (in >> pid && pid > 0 && kill(pid, 0) == 0)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+void BrowserSession::killBrowsers()
+{
+    for (int pid : browserPids()) {
+        kill(-pid, SIGKILL);  // the browser leads its own process group
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
