@@ -1,7 +1,70 @@
-#include <QApplication>
+// The program's entry: one instance per user, the bar and its stand-by
+// bar, the message loop.
+#include <exception>
+
+#include "app/TApplication.h"
+#include "app/TMain.h"
+#include "app/TMainForInst1.h"
+#include "app/TMinForm1.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/NamedMutex.h"
+#include "platform/win/Windows.h"
+
+namespace {
+
+// Another instance holds the mutex: bring it to the front and leave.
+void FrontOtherInstance(const NamedMutex& mutex)
+{
+    if (mutex.AskOwnerToFront())
+        return;
+    if (HWND window = FindWindowByTitle(QStringLiteral("Kiotu")))
+        SetForegroundWindow(window);
+    else
+        ShowMessage(QStringLiteral("Mutex情報が矛盾しています"));
+}
+
+// The running instance asked to come to the front: the bar, or the
+// stand-by bar while auto-hide has hidden the bar.
+void ComeToFront()
+{
+    QWidget* window = MinForm1 && MinForm1->isVisible() ? static_cast<QWidget*>(MinForm1) : MainForInst1;
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+
+    NamedMutex mutex(QStringLiteral("Kiotu"));
+    if (mutex.Open()) {
+        FrontOtherInstance(mutex);
+        return 0;
+    }
+    // Held, unclosed, until the process ends.
+    mutex.Create();
+    mutex.OnFrontRequest(ComeToFront);
+
+    InitMainFormTables();
+    try {
+        MainForInst1 = new TMainForInst1;
+        MinForm1 = new TMinForm1(MainForInst1);
+        MainForInst1->show();
+        app.exec();
+    } catch (const std::exception& error) {
+        TApplication::ShowException(&error);
+    } catch (...) {
+        TApplication::ShowException(nullptr);
+    }
+    delete MinForm1;
+    MinForm1 = nullptr;
+    delete MainForInst1;
+    MainForInst1 = nullptr;
+    FreeMainFormTables();
     return 0;
 }

@@ -1,0 +1,295 @@
+#pragma once
+
+#include <array>
+
+#include <QBitmap>
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+#include "app/ClosingSlots.h"
+#include "automation/IECtrl.h"
+#include "automation/TExcel.h"
+#include "platform/vcl/AnsiString.h"
+#include "platform/win/WinTypes.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QImage;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimer;
+class TCategory;
+class TIniFile;
+class TRadioGroup;
+class TSendKeyKio;
+class TShuppinFields;
+class TStringList;
+class TUploadPic;
+
+// The sender argument the class library's event handlers take; the
+// handlers here do not look at it, and direct calls pass nullptr.
+using TObject = QObject;
+
+// What the close handler may do with the window (the class library's
+// close action); left as it comes, closing the main window ends the program.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The main window: a wide, low, borderless bar whose face is a picture.
+// Every command of the bar is an event handler of this class and works on
+// the members below. The controls are created in code; each one's object
+// name is its member name.
+class TMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMain(QWidget* Owner = nullptr);
+    ~TMain() override;
+
+    // Shows a picture file as the thumbnail `Image1`; clears it for an
+    // empty path.
+    virtual void ShowPreview(const AnsiString& path);
+
+    // ---- the form's controls ------------------------------------------
+    // On the window itself
+    QPushButton* SideButton;
+    QFrame* MainPanel;
+    QFrame* SubPanel;
+    QLabel* NoTouchPanel;
+    QLabel* ReadingPanel;
+    // MainPanel
+    QPushButton* CategoryButton;
+    QFrame* UploadPanel;
+    QSlider* TrackBar1;
+    QLabel* Image1;
+    QLabel* NextTitleLabel;
+    QPushButton* UploadButton;
+    QPushButton* UploadClear;
+    QFrame* ItemSetPanel;
+    QPushButton* SetShuppin;
+    TRadioGroup* SendSelect;
+    QCheckBox* SokketuCheckBox;
+    TRadioGroup* TempPriceSelect;
+    QGroupBox* ManualPrice;
+    QRadioButton* PriceRadio1;
+    QRadioButton* PriceRadio2;
+    QRadioButton* PriceRadio3;
+    QLineEdit* StartPrice1;
+    QLineEdit* BuyPrice1;
+    QLineEdit* StartPrice2;
+    QLineEdit* BuyPrice2;
+    QLineEdit* StartPrice3;
+    QLineEdit* BuyPrice3;
+    QPushButton* Exhibit;
+    QLabel* Animate1;
+    // SubPanel
+    QPushButton* StartExcel;
+    QPushButton* SelectRow;
+    QPushButton* CloseExcel;
+    QGroupBox* Panel4;
+    QComboBox* ClosingDate;
+    QComboBox* ClosingTime;
+    TRadioGroup* TimeSway;
+    QGroupBox* Panel1;
+    QPushButton* PreviousUpload;
+    QPushButton* PreviousTitle;
+    QGroupBox* Panel2;
+    QPushButton* GoReShuppin;
+    QPushButton* ReShuppin;
+    QPushButton* ReShuppinAll;
+    QPushButton* Button1;
+    QCheckBox* RSKingakuPanelCheck;
+    QPushButton* StopReshuppin;
+    QFrame* ReShuppinKakakuPanel;
+    TRadioGroup* RSTempPriceSelect;
+    QGroupBox* RSKakakuGroup;
+    QLabel* RSLabel8;
+    QLabel* RSLabel9;
+    QLineEdit* RSStartPrice;
+    QLineEdit* RSBuyPrice;
+    QCheckBox* RSSokketuCheckBox;
+    TRadioGroup* CollectionRadio;
+    QPushButton* ShuppinCollection;
+    QPushButton* SetYahooID;
+    QPushButton* SetOption;
+    QPushButton* StartIE;
+    QPushButton* EndButton;
+    // Timers: start-up (one-shot), category poll, minute clock, the
+    // relisting price panel's slide
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer3;
+    QTimer* Timer6;
+
+    // ---- the members every command shares ------------------------------
+    QImage* MainBitmap = nullptr;
+    QImage* SubBitmap = nullptr;
+    QImage* BusyBitmap = nullptr;
+    TExcel Excel;
+    TShuppinFields* ShuppinFields = nullptr;
+    IECtrl Browser;
+    TUploadPic* UploadPic = nullptr;
+    TCategory* Category = nullptr;
+    int ExcelOpen = 0;
+    int BrowserAttached = 0;
+    HWND BrowserWnd = 0;
+    int ViewState = 0;
+    int SavedViewState = 0;
+    AnsiString ExeFolder;
+    AnsiString PreviewFile;
+    TStringList* SystemValues = nullptr;
+    int CurrentRow = 0;
+    int TitleColumn = 2;
+    int StartRow = 0;
+    AnsiString LastTitle;
+    AnsiString LastDescription;
+    int PriceColumn = -1;
+    int StartRowChosen = 0;
+    int ClosingDateCount = 0;
+    int SwayState = 0;
+    int StopBulk = 0;
+    int StartupDone = 0;
+    std::array<AnsiString*, 3000> DoneIDs{};
+    int DoneCount = 0;
+    std::array<QLineEdit*, 6> PriceEdits{};
+    bool SavedSokketuEnabled = false;
+    int CategoryMarkTop = 0;
+    int CategoryMarkLeft = 0;
+    int UploadMarkTop = 0;
+    int UploadMarkLeft = 0;
+    int ItemSetMarkTop = 0;
+    int ItemSetMarkLeft = 0;
+    int ExhibitMarkTop = 0;
+    int ExhibitMarkLeft = 0;
+    bool SavedCloseExcelEnabled = false;
+    bool SavedSelectRowEnabled = false;
+    TSendKeyKio* SendKey = nullptr;
+    AnsiString SystemIniPath;
+    AnsiString DataFolder;
+    AnsiString LastCategory;
+    int IdColumn = 1;
+    int RelistPanelSliding = 0;
+
+    // ---- start-up, settings and shutdown --------------------------------
+    void Timer1Timer(TObject* Sender = nullptr);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void SetOptionClick(TObject* Sender = nullptr);
+
+    // True once the program was told to end without the close sequence
+    // (the application object's Terminate).
+    bool TerminateRequested() const { return m_terminateRequested; }
+
+    // ---- bar window, panels and busy lock --------------------------------
+    void FormPaint(TObject* Sender = nullptr);
+    void SideButtonClick(TObject* Sender = nullptr);
+    void SetBusyView(int mode);
+    void EnableControls(bool enable);
+    void TrackBar1Change(TObject* Sender = nullptr);
+    void EndButtonClick(TObject* Sender = nullptr);
+    void FormMouseDown(TObject* Sender = nullptr);
+    void MainPanelMouseDown(TObject* Sender = nullptr);
+    void SubPanelMouseDown(TObject* Sender = nullptr);
+
+    // ---- window positions (the positions store) --------------------------
+    void RestoreWindowPos(HWND wnd, AnsiString name);
+    void SaveWindowPos(HWND wnd, AnsiString name);
+
+    // ---- each area connects its own controls' signals to its handlers;
+    // defined in that area's TMain<Area>.cpp
+    void ConnectAccountCommands();
+    void ConnectWorkbookCommands();
+    void ConnectListingCommands();
+    void ConnectCategoryCommands();
+
+    // -- browser and account commands
+
+    // -- workbook commands
+
+    // -- listing form commands
+    // The item set and the fill of the listing or relisting form
+    void SetShuppinClick(TObject* Sender = nullptr);
+    int FillListingForm(int mode);
+    int AddFormBlocks(const char* id, int count);
+    // The closing date and hour lists and the time sway
+    void FillClosingDates();
+    void FillAllClosingHours();
+    void FillEdgeDayHours();
+    void ArmClockTimer();
+    void Timer3Timer(TObject* Sender = nullptr);
+    void ClosingDateChange(TObject* Sender = nullptr);
+    void ClosingTimeChange(TObject* Sender = nullptr);
+    void NextClosingSlot(int& date, int& hour);
+    // The price presets and manual prices
+    void TempPriceSelectClick(TObject* Sender = nullptr);
+    void ShowManualPrice(int show);
+    void PriceRadio1Click(TObject* Sender = nullptr);
+    void PriceRadio2Click(TObject* Sender = nullptr);
+    void PriceRadio3Click(TObject* Sender = nullptr);
+    void SokketuCheckBoxClick(TObject* Sender = nullptr);
+    AnsiString GetStartPrice();
+    AnsiString GetBuyPrice();
+    // The clock the closing lists follow; tests give it a clock of theirs.
+    ClosingSlots Slots;
+
+    // -- category commands
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    // The application object's Terminate: the program ends once the running
+    // handler returns to the message loop, without the close sequence.
+    void Terminate();
+
+    // The shell's application-data folder (CSIDL_APPDATA); false when it
+    // cannot be had.
+    virtual bool GetAppDataFolder(AnsiString& path);
+
+private:
+    void buildForm();
+    void buildMainPanel();
+    void buildUploadPanel();
+    void buildItemSetPanel();
+    void buildSubPanel();
+    void buildRelistControls();
+    void loadPictures();
+    void applyViewMask();
+    bool allPictures() const;
+    void startDrag();
+
+    // Start-up steps after the definitions were loaded; false ends it.
+    bool readSystemIni(TIniFile*& ini);
+    void readPricePresets(const TIniFile& ini);
+    void writePricePresets();
+
+    void EnableUploadControls(bool enable);
+    void EnableItemSetControls(bool enable);
+    void EnableExcelControls(bool enable);
+    void EnableClosingControls(bool enable);
+    void EnableUndoControls(bool enable);
+    void EnableRelistControls(bool enable);
+
+    bool m_terminateRequested = false;
+    bool m_closed = false;
+    bool m_seeThrough = false;             // the pictures' pure red is see-through
+    std::array<QBitmap, 3> m_masks;        // each view's shape
+    bool m_manualDrag = false;
+    QPoint m_dragOffset;
+};
+
+// Tables of the main window's unit: built by InitMainFormTables at program
+// start, freed by FreeMainFormTables at its end.
+extern QStringList* ClosingHourCaptions;  // the 24 closing-hour captions
+extern AnsiString* IEWindowName;          // "Internet Explorer"
+extern AnsiString* ExcelWindowName;       // "Excel"
+void InitMainFormTables();
+void FreeMainFormTables();
