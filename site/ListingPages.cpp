@@ -1,5 +1,410 @@
+// The listing road of the practice site: the listing page of a category
+// (with its insertion notice, tag-input switch and add-row buttons), the
+// picture page, the confirmation page and the completion page. From the
+// opening of a listing page until its completion the site keeps a draft:
+// the listing being prepared in the browser.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "site/SitePages.h"
 
-void AddListingPages(PracticeSite&)
+namespace {
+
+struct Draft {
+    std::string category;
+    std::string origin;       // the auction relisted, "" for a new listing
+    SiteFields values;        // saved when the picture page was opened
+    std::map<int, SiteRequest::File> pictures;  // by slot 1 ... 3
+    std::string auction;      // the new auction's ID once submitted
+};
+
+struct ListingState {
+    std::mutex mutex;
+    int nextDraft = 1;
+    int nextAuction = 100000001;
+    std::map<std::string, Draft> drafts;
+};
+
+using State = std::shared_ptr<ListingState>;
+
+std::string valueOf(const SiteFields& fields, const std::string& name)
 {
+    for (const auto& [n, v] : fields)
+        if (n == name)
+            return v;
+    return std::string();
+}
+
+int countPrefixed(const SiteFields& fields, const std::string& stem)
+{
+    return static_cast<int>(std::count_if(fields.begin(), fields.end(), [&](const auto& field) {
+        const std::string& name = field.first;
+        return name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0
+               && name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+    }));
+}
+
+bool decimal(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The bar's date format, "%d日(%s):%02d/%02d", for today + days.
+std::string closingDateLabel(int days)
+{
+    static const char* const weekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    day.tm_mday += days;
+    day.tm_hour = 12;  // away from any daylight-saving edge
+    std::mktime(&day);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d日(%s):%02d/%02d", day.tm_mday, weekdays[day.tm_wday], day.tm_mon + 1,
+                  day.tm_mday);
+    return text;
+}
+
+std::string closingHourLabel(int hour)
+{
+    static const char* const captions[24] = {
+        "AM　０時～AM　１時", "AM　１時～AM　２時", "AM　２時～AM　３時", "AM　３時～AM　４時",
+        "AM　４時～AM　５時", "AM　５時～AM　６時", "AM　６時～AM　７時", "AM　７時～AM　８時",
+        "AM　８時～AM　９時", "AM　９時～AM１０時", "AM１０時～AM１１時", "AM１１時～AM１２時",
+        "PM　０時～PM　１時", "PM　１時～PM　２時", "PM　２時～PM　３時", "PM　３時～PM　４時",
+        "PM　４時～PM　５時", "PM　５時～PM　６時", "PM　６時～PM　７時", "PM　７時～PM　８時",
+        "PM　８時～PM　９時", "PM　９時～PM１０時", "PM１０時～PM１１時", "PM１１時～深夜０時",
+    };
+    return hour >= 0 && hour < 24 ? captions[hour] : std::string();
+}
+
+std::string attr(const std::string& value)
+{
+    return "\"" + HtmlEscape(value) + "\"";
+}
+
+std::string hidden(const std::string& name, const std::string& value)
+{
+    return "<input type=\"hidden\" name=" + attr(name) + " value=" + attr(value) + ">";
+}
+
+std::string textInput(const std::string& name, const std::string& value)
+{
+    return "<input type=\"text\" name=" + attr(name) + " value=" + attr(value) + ">";
+}
+
+std::string options(int count, int selected, std::string (*label)(int))
+{
+    std::string html;
+    for (int i = 0; i < count; ++i)
+        html += "<option value=\"" + std::to_string(i) + "\"" + (i == selected ? " selected" : "") + ">"
+                + HtmlEscape(label(i)) + "</option>";
+    return html;
+}
+
+std::string dateOption(int i)
+{
+    return closingDateLabel(2 + i);
+}
+
+std::string statusOption(int i)
+{
+    static const char* const labels[] = {"新品", "中古", "その他"};
+    return labels[i];
+}
+
+// The rows of one add-row block: one at first, or as many as the draft
+// saved.
+std::string rows(const SiteFields& saved, const std::string& stem, const std::string& label)
+{
+    int count = std::max(1, countPrefixed(saved, stem));
+    std::string html;
+    for (int k = 1; k <= count; ++k)
+        html += "<p>" + label + std::to_string(k) + " " + textInput(stem + std::to_string(k), valueOf(saved, stem + std::to_string(k)))
+                + "</p>";
+    return html;
+}
+
+// Scripts that change the page without loading another: the notice
+// button, the tag-input switch and the add-row buttons.
+const char* const ListingScript = R"(<script>
+function kiotuConfirmNotice() {
+  document.getElementsByName('insertion_ok')[0].value = '1';
+  var n = document.getElementById('notice');
+  n.parentNode.removeChild(n);
+}
+function kiotuHtmlSwitch() {
+  document.getElementsByName('DescMode')[0].value = 'html';
+  document.getElementById('HtmlMode').textContent = 'HTML入力中';
+  return false;
+}
+function kiotuAddRow(box, stem, label) {
+  var rows = document.getElementById(box);
+  var n = rows.getElementsByTagName('input').length;
+  if (n >= 10) return;  // rows each button can make
+  var p = document.createElement('p');
+  p.appendChild(document.createTextNode(label + (n + 1) + ' '));
+  var input = document.createElement('input');
+  input.type = 'text';
+  input.name = stem + (n + 1);
+  input.value = '';
+  p.appendChild(input);
+  rows.appendChild(p);
+}
+</script>)";
+
+std::string listingForm(const SiteRequest& request, const std::string& id, const Draft& draft, bool withNotice)
+{
+    const SiteFields& saved = draft.values;
+    const bool noInputs = request.hasFault("no_inputs");
+    std::string f = "<form method=\"post\" action=\"/jp/show/preview\">";
+    f += hidden("draft", id) + hidden("category", draft.category);
+    if (!draft.origin.empty())
+        f += hidden("aID", draft.origin);
+    f += hidden("insertion_ok", withNotice ? "0" : "1");
+    if (withNotice && !request.hasFault("notice_missing"))
+        f += "<div id=\"notice\">出品前の確認事項をお読みください。<input type=\"button\" name=\"auc_insertion_ok\" "
+             "value=\"確認して進む\" onclick=\"kiotuConfirmNotice()\"></div>";
+    f += "<p>商品名 " + textInput("Title", valueOf(saved, "Title")) + "</p>";
+    std::string mode = valueOf(saved, "DescMode");
+    f += hidden("DescMode", mode.empty() ? "text" : mode);
+    if (!request.hasFault("html_switch_missing"))
+        f += "<p><a href=\"#\" id=\"HtmlSwitch\" onclick=\"return kiotuHtmlSwitch()\">HTMLタグ入力</a>"
+             "<span id=\"HtmlMode\"></span></p>";
+    f += "<p><textarea name=\"Description\" rows=\"4\" cols=\"60\">" + HtmlEscape(valueOf(saved, "Description"))
+         + "</textarea></p>";
+    f += "<p><input type=\"submit\" name=\"ImageEntry\" value=\"画像登録画面へ\" formaction=\"/jp/show/image\">";
+    f += std::string("<input type=\"submit\" name=\"ImageEdit\" value=\"画像の編集\" formaction=\"/jp/show/image\"")
+         + (draft.pictures.empty() ? " disabled" : "") + "></p>";
+    for (const auto& slot : draft.pictures)
+        f += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first) + "\" alt=\"\">";
+    f += "<p><input type=\"radio\" name=\"salesmode_auction\" id=\"salesmode_auction\" value=\"auction\">オークション</p>";
+    if (!request.hasFault("no_start_price")) {
+        std::string start = valueOf(saved, "StartPrice");
+        f += noInputs ? "<p>開始価格 <textarea name=\"StartPrice\">" + HtmlEscape(start) + "</textarea></p>"
+                      : "<p>開始価格 " + textInput("StartPrice", start) + "</p>";
+    }
+    if (!noInputs) {
+        f += "<p>即決価格 " + textInput("BidOrBuyPrice", valueOf(saved, "BidOrBuyPrice")) + "</p>";
+        f += "<p>数量 " + textInput("Quantity", valueOf(saved, "Quantity")) + "</p>";
+    }
+    f += "<p>状態 <select name=\"ItemStatus\">" + options(3, 0, statusOption) + "</select></p>";
+    if (!noInputs) {
+        f += "<p>送料 <input type=\"radio\" name=\"Shipping\" value=\"0\" checked>出品者負担"
+             "<input type=\"radio\" name=\"Shipping\" value=\"1\">落札者負担</p>";
+        f += "<p><input type=\"checkbox\" name=\"AutoExtension\" value=\"1\">自動延長</p>";
+        f += "<p><input type=\"checkbox\" name=\"EarlyClosing\" value=\"1\" checked>早期終了</p>";
+    }
+    f += "<p>終了日 <select name=\"ClosingDate\">" + options(7, 0, dateOption) + "</select>";
+    f += " 終了時刻 <select name=\"ClosingTime\">" + options(24, 0, closingHourLabel) + "</select></p>";
+    if (!noInputs) {
+        f += "<div id=\"BankRows\">" + rows(saved, "BankName", "振込先") + "</div>";
+        if (!request.hasFault("no_add_buttons"))
+            f += "<p><input type=\"button\" name=\"add_bk\" id=\"auc_add_bkform\" value=\"口座を追加\" "
+                 "onclick=\"kiotuAddRow('BankRows', 'BankName', '振込先')\"></p>";
+        f += "<div id=\"PayRows\">" + rows(saved, "PayName", "決済方法") + "</div>";
+        if (!request.hasFault("no_add_buttons"))
+            f += "<p><input type=\"button\" name=\"add_py\" id=\"auc_add_pyform\" value=\"決済方法を追加\" "
+                 "onclick=\"kiotuAddRow('PayRows', 'PayName', '決済方法')\"></p>";
+        if (!request.hasFault("no_submit_button"))
+            f += "<p><input type=\"submit\" name=\"auc_submit1\" id=\"auc_submit1\" value=\"確認する\"></p>";
+    }
+    f += "</form>";
+    if (request.hasFault("listing_form_not_first"))
+        f = "<form method=\"get\" action=\"/jp\"></form>" + f;
+    return f;
+}
+
+SiteResponse listingPage(PracticeSite& site, const State& state, const SiteRequest& request)
+{
+    std::string id;
+    Draft draft;
+    bool fresh = !request.hasParam("draft");
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (fresh) {
+            std::string category = request.param("category");
+            if (!decimal(category))
+                return ErrorPage(site, 404, "カテゴリが正しくありません。");
+            id = "D" + std::to_string(state->nextDraft++);
+            state->drafts[id].category = category;
+        } else {
+            id = request.param("draft");
+            if (!state->drafts.count(id))
+                return ErrorPage(site, 404, "出品情報が見つかりません。");
+        }
+        draft = state->drafts[id];
+    }
+    if (fresh)
+        site.record("draft_created", {{"draft", id}, {"category", draft.category}});
+    else
+        site.record("picture_return", {{"draft", id}});
+    return HtmlResponse("商品情報入力",
+                        "<h1>商品情報入力</h1>" + listingForm(request, id, draft, fresh) + ListingScript);
+}
+
+// The picture page: form 0 the file inputs, form 1 the return.
+std::string picturePageBody(const std::string& id, const Draft& draft)
+{
+    std::string body = "<h1>画像の登録</h1>";
+    for (const auto& slot : draft.pictures)
+        body += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first) + "\" alt=\"\">";
+    body += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/jp/show/image/upload\">" + hidden("draft", id);
+    for (int k = 1; k <= 3; ++k)
+        body += "<p><input type=\"file\" name=\"ImageFile" + std::to_string(k) + "\"></p>";
+    body += "<input type=\"submit\" value=\"アップロード\"></form>";
+    body += "<form method=\"get\" action=\"/jp/show/submit\">" + hidden("draft", id)
+            + "<input type=\"submit\" value=\"出品画面へ戻る\"></form>";
+    return body;
+}
+
+SiteResponse imageEntry(PracticeSite& site, const State& state, const SiteRequest& request)
+{
+    std::string id = request.param("draft");
+    Draft draft;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        auto found = state->drafts.find(id);
+        if (found == state->drafts.end())
+            return ErrorPage(site, 404, "出品情報が見つかりません。");
+        found->second.values = request.formFields;
+        draft = found->second;
+    }
+    SiteFields fields = {{"draft", id}};
+    fields.insert(fields.end(), request.formFields.begin(), request.formFields.end());
+    site.record("draft_saved", fields);
+    return HtmlResponse("画像の登録", picturePageBody(id, draft));
+}
+
+SiteResponse imageUpload(PracticeSite& site, const State& state, const SiteRequest& request)
+{
+    std::string id = request.param("draft");
+    Draft draft;
+    SiteFields fields = {{"draft", id}};
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        auto found = state->drafts.find(id);
+        if (found == state->drafts.end())
+            return ErrorPage(site, 404, "出品情報が見つかりません。");
+        for (const SiteRequest::File& file : request.files) {
+            if (file.fileName.empty() && file.content.empty())
+                continue;
+            if (file.content.size() > 20u * 1024 * 1024)
+                return ErrorPage(site, 413, "画像が大きすぎます。");
+            if (file.field.size() != 10 || file.field.compare(0, 9, "ImageFile") != 0)
+                continue;
+            int slot = file.field[9] - '0';
+            if (slot < 1 || slot > 3)
+                continue;
+            found->second.pictures[slot] = file;
+            fields.emplace_back("slot", std::to_string(slot));
+            fields.emplace_back("file", file.fileName);
+            fields.emplace_back("size", std::to_string(file.content.size()));
+        }
+        draft = found->second;
+    }
+    site.record("picture_upload", fields);
+    return HtmlResponse("画像の登録", picturePageBody(id, draft));
+}
+
+SiteResponse picture(const State& state, const SiteRequest& request)
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    SiteResponse response;
+    auto found = state->drafts.find(request.param("draft"));
+    int slot = std::atoi(request.param("slot").c_str());
+    if (found == state->drafts.end() || !found->second.pictures.count(slot)) {
+        response.status = 404;
+        return response;
+    }
+    response.contentType = "image/jpeg";
+    response.body = found->second.pictures[slot].content;
+    return response;
+}
+
+// The confirmation page records everything the listing form sent.
+SiteResponse preview(PracticeSite& site, const State& state, const SiteRequest& request)
+{
+    std::string id = request.param("draft");
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (!state->drafts.count(id))
+            return ErrorPage(site, 404, "出品情報が見つかりません。");
+    }
+    const SiteFields& sent = request.formFields;
+    SiteFields record = sent;
+    std::string date = valueOf(sent, "ClosingDate");
+    std::string hour = valueOf(sent, "ClosingTime");
+    record.emplace_back("#button", request.hasParam("auc_submit1") ? "auc_submit1" : "");
+    record.emplace_back("#bank_rows", std::to_string(countPrefixed(sent, "BankName")));
+    record.emplace_back("#pay_rows", std::to_string(countPrefixed(sent, "PayName")));
+    record.emplace_back("#closing_date_label", decimal(date) ? closingDateLabel(2 + std::stoi(date)) : "");
+    record.emplace_back("#closing_time_label", decimal(hour) ? closingHourLabel(std::stoi(hour)) : "");
+    site.record("preview", record);
+
+    std::string table = "<table>";
+    std::string copies;
+    for (const auto& [name, value] : sent) {
+        if (name == "draft" || name == "auc_submit1")
+            continue;
+        table += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
+        copies += hidden(name, value);
+    }
+    table += "</table>";
+    std::string form = "<form method=\"post\" action=\"/jp/config/submit\">" + hidden("draft", id) + copies
+                       + "<input type=\"submit\" name=\"agree\" value=\"利用規約とガイドラインに同意して出品する\"></form>";
+    return HtmlResponse("出品内容の確認", "<h1>出品内容の確認</h1>" + table + form);
+}
+
+SiteResponse completion(PracticeSite& site, const State& state, const SiteRequest& request)
+{
+    std::string id = request.param("draft");
+    std::string auction;
+    std::string origin;
+    bool created = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        auto found = state->drafts.find(id);
+        if (found == state->drafts.end())
+            return ErrorPage(site, 404, "出品情報が見つかりません。");
+        if (found->second.auction.empty()) {
+            found->second.auction = "t" + std::to_string(state->nextAuction++);
+            created = true;
+        }
+        auction = found->second.auction;
+        origin = found->second.origin;
+    }
+    if (created) {
+        site.record("agree", {{"draft", id},
+                              {"button", request.hasParam("agree") ? "agree" : ""},
+                              {"id", auction},
+                              {"time", PracticeSite::LocalTimeText()}});
+        site.record("auction_created", {{"id", auction}, {"origin", origin}});
+    }
+    std::string link = site.itemHostUrl("/jp/auction/" + auction);
+    return HtmlResponse("出品完了", "<h1>出品が完了しました</h1><p><a href=" + attr(link)
+                                        + ">このオークションの商品ページを見る</a></p>");
+}
+
+}  // namespace
+
+void AddListingPages(PracticeSite& site)
+{
+    State state = std::make_shared<ListingState>();
+    site.onReset([state] {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->drafts.clear();
+    });
+    site.addPage("GET", "/jp/show/submit", [&site, state](const SiteRequest& r) { return listingPage(site, state, r); });
+    site.addPage("POST", "/jp/show/image", [&site, state](const SiteRequest& r) { return imageEntry(site, state, r); });
+    site.addPage("POST", "/jp/show/image/upload",
+                 [&site, state](const SiteRequest& r) { return imageUpload(site, state, r); });
+    site.addPage("GET", "/jp/show/picture", [state](const SiteRequest& r) { return picture(state, r); });
+    site.addPage("POST", "/jp/show/preview", [&site, state](const SiteRequest& r) { return preview(site, state, r); });
+    site.addPage("POST", "/jp/config/submit",
+                 [&site, state](const SiteRequest& r) { return completion(site, state, r); });
 }
