@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include "app/CategorySearch.h"
 
 namespace {
 
@@ -130,11 +129,11 @@ AnsiString CategoryTree::HistoryEntry(int index) const
 
 bool CategoryTree::IsNumbered(const AnsiString& text)
 {
-    return CategorySearch::FindInText(text, kNumberMark) != AnsiString::npos;
+    return text.find(kNumberMark) != AnsiString::npos;
 }
 
 AnsiString CategoryTree::NumberOf(const AnsiString& text)
 {
-    auto at = CategorySearch::FindInText(text, kNumberMark);
+    auto at = text.find(kNumberMark);
     return at == AnsiString::npos ? AnsiString() : text.substr(at + kNumberMark.size());
 }
