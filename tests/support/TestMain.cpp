@@ -1,16 +1,39 @@
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "tests/support/DesktopSession.h"
+
 // Every test program has one QApplication. Desktop tests get a display of
-// their own (Xvfb + window manager) before it is created; the other levels
-// run on the offscreen platform.
+// their own (Xvfb + window manager + Japanese keyboard) before it is
+// created, and the display outlives it; the other levels run on the
+// offscreen platform.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (std::string(KIOTU_TEST_LEVEL) != "desktop")
+    std::unique_ptr<DesktopSession> desktop;
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    if (std::string(KIOTU_TEST_LEVEL) == "desktop" && !listing) {
+        try {
+            desktop = std::make_unique<DesktopSession>();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kiotu"));
-    return RUN_ALL_TESTS();
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Kiotu"));
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }
