@@ -109,4 +109,35 @@ AnsiString leftBytes(const AnsiString& text, std::size_t maxBytes)
     return text.substr(0, i);
 }
 
+bool sameIgnoringCase(const AnsiString& a, const AnsiString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (isLeadByte(x) && i + 1 < a.size()) {
+            if (x != y || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
+}
+
+std::size_t findChar(const AnsiString& text, char c, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == c)
+            return i;
+        if (isLeadByte(static_cast<unsigned char>(text[i])))
+            ++i;
+    }
+    return AnsiString::npos;
+}
+
 }  // namespace Cp932

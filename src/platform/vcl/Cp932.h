@@ -26,4 +26,13 @@ bool isLeadByte(unsigned char byte);
 // double-byte character.
 AnsiString leftBytes(const AnsiString& text, std::size_t maxBytes);
 
+// Equal but for the case of ASCII letters; the second byte of a double-byte
+// character is compared as it is, never as a letter.
+bool sameIgnoringCase(const AnsiString& a, const AnsiString& b);
+
+// The offset of the first single-byte `c` at or after `from` (a character
+// start), skipping double-byte characters whose second byte is `c`;
+// npos when there is none.
+std::size_t findChar(const AnsiString& text, char c, std::size_t from = 0);
+
 }  // namespace Cp932

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <strings.h>
 #include <unistd.h>
 
 #include "platform/vcl/Cp932.h"
@@ -23,7 +23,7 @@ std::string trim(const std::string& s)
 
 bool sameName(const std::string& a, const std::string& b)
 {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return Cp932::sameIgnoringCase(a, b);
 }
 
 // "[name]" → name; anything else → false.
@@ -32,7 +32,8 @@ bool sectionHeader(const std::string& line, std::string& name)
     std::string t = trim(line);
     if (t.size() < 2 || t.front() != '[')
         return false;
-    auto close = t.find(']');
+    // A CP932 character's second byte may be ']'.
+    size_t close = Cp932::findChar(t, ']', 1);
     if (close == std::string::npos)
         return false;
     name = trim(t.substr(1, close - 1));
@@ -98,11 +99,24 @@ std::vector<std::string> TIniFile::loadLines() const
 {
     std::vector<std::string> lines;
     std::ifstream in(m_path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_eol = "\r\n";
+    m_finalEol = true;
+    std::size_t first = text.find('\n');
+    if (first != std::string::npos && (first == 0 || text[first - 1] != '\r'))
+        m_eol = "\n";
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            m_finalEol = false;
+            end = text.size();
+        }
+        std::string line = text.substr(begin, end - begin);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
+        begin = end + 1;
     }
     return lines;
 }
@@ -116,8 +130,11 @@ void TIniFile::storeLines(const std::vector<std::string>& lines) const
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
             throw std::runtime_error("cannot write " + m_path);
-        for (const auto& l : lines)
-            out << l << "\r\n";
+        for (size_t i = 0; i < lines.size(); ++i) {
+            out << lines[i];
+            if (i + 1 < lines.size() || m_finalEol)
+                out << m_eol;
+        }
         out.flush();
         if (!out) {
             std::remove(tmp.c_str());

@@ -45,4 +45,8 @@ private:
     void storeLines(const std::vector<std::string>& lines) const;
 
     std::string m_path;
+    // The line ending of the file last loaded and whether its last line
+    // ended with one: a write gives them back unchanged.
+    mutable std::string m_eol = "\r\n";
+    mutable bool m_finalEol = true;
 };

@@ -1,6 +1,6 @@
 #include "platform/vcl/StringList.h"
 
-#include <strings.h>
+#include "platform/vcl/Cp932.h"
 
 int TStringList::IndexOfName(const AnsiString& name) const
 {
@@ -8,7 +8,7 @@ int TStringList::IndexOfName(const AnsiString& name) const
         auto eq = m_lines[i].find('=');
         if (eq == std::string::npos)
             continue;
-        if (eq == name.size() && strncasecmp(m_lines[i].c_str(), name.c_str(), eq) == 0)
+        if (eq == name.size() && Cp932::sameIgnoringCase(m_lines[i].substr(0, eq), name))
             return static_cast<int>(i);
     }
     return -1;

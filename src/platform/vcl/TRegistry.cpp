@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
+#include <sys/stat.h>
 
 #include <QDebug>
 #include <QDir>
@@ -13,11 +13,26 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/vcl/Cp932.h"
+
 namespace {
 
 bool sameName(const AnsiString& a, const AnsiString& b)
 {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return Cp932::sameIgnoringCase(a, b);
+}
+
+// True when `key` is `path` or lies below it.
+bool atOrBelow(const AnsiString& key, const AnsiString& path)
+{
+    if (sameName(key, path))
+        return true;
+    for (std::size_t cut = Cp932::findChar(key, '\\'); cut != AnsiString::npos && cut <= path.size();
+         cut = Cp932::findChar(key, '\\', cut + 1)) {
+        if (cut == path.size())
+            return sameName(key.substr(0, cut), path);
+    }
+    return false;
 }
 
 const char* rootName(HKEY root)
@@ -38,7 +53,7 @@ AnsiString normalised(const AnsiString& path)
     AnsiString out;
     std::size_t begin = 0;
     while (begin <= path.size()) {
-        std::size_t end = path.find('\\', begin);
+        std::size_t end = Cp932::findChar(path, '\\', begin);
         if (end == AnsiString::npos)
             end = path.size();
         if (end > begin) {
@@ -133,11 +148,17 @@ void TRegistry::load()
 {
     m_keys.clear();
     m_loadError.clear();
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) {
-        if (errno != ENOENT) {
+    struct stat info {};
+    const bool present = ::stat(m_path.c_str(), &info) == 0;
+    std::ifstream in;
+    if (present && !S_ISREG(info.st_mode))
+        errno = EISDIR;
+    else
+        in.open(m_path, std::ios::binary);
+    if (!in.is_open()) {
+        if (present || errno != ENOENT) {
             m_loadError = "cannot read the registry file " + m_path + ": " + std::strerror(errno);
-            m_moveAside = true;
+            m_moveAside = present;
         }
     } else {
         std::string line;
@@ -245,12 +266,11 @@ bool TRegistry::KeyExists(const AnsiString& key) const
     AnsiString path = fullPath(key);
     if (path.empty())
         return false;
-    if (path.find('\\') == AnsiString::npos)
+    if (Cp932::findChar(path, '\\') == AnsiString::npos)
         return true;  // a root always exists
     // A key also exists when only keys below it were stored.
     for (const Key& k : m_keys) {
-        if (sameName(k.path, path) ||
-            (k.path.size() > path.size() && k.path[path.size()] == '\\' && sameName(k.path.substr(0, path.size()), path)))
+        if (atOrBelow(k.path, path))
             return true;
     }
     return false;
@@ -264,9 +284,10 @@ bool TRegistry::CreateKey(const AnsiString& key)
     if (findKey(path))
         return true;
     // The keys above it are created too, each with its own section.
-    std::size_t cut = path.find('\\');
+    std::vector<Key> before = m_keys;
+    std::size_t cut = Cp932::findChar(path, '\\');
     while (cut != AnsiString::npos) {
-        cut = path.find('\\', cut + 1);
+        cut = Cp932::findChar(path, '\\', cut + 1);
         AnsiString part = path.substr(0, cut);
         if (!findKey(part))
             m_keys.push_back(Key{part, {}});
@@ -274,6 +295,7 @@ bool TRegistry::CreateKey(const AnsiString& key)
     try {
         store();
     } catch (const ERegistryException& e) {
+        m_keys = std::move(before);
         qWarning("Kiotu: %s", e.what());
         return false;
     }
@@ -292,7 +314,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate)
         if (canCreate && !CreateKey(key))
             return false;
     }
-    std::size_t cut = path.find('\\');
+    std::size_t cut = Cp932::findChar(path, '\\');
     m_current = cut == AnsiString::npos ? AnsiString() : path.substr(cut + 1);
     m_open = true;
     return true;
@@ -307,19 +329,18 @@ void TRegistry::CloseKey()
 bool TRegistry::DeleteKey(const AnsiString& key)
 {
     AnsiString path = fullPath(key);
-    if (path.empty() || path.find('\\') == AnsiString::npos || !KeyExists(key))
+    if (path.empty() || Cp932::findChar(path, '\\') == AnsiString::npos || !KeyExists(key))
         return false;
     std::vector<Key> kept;
-    for (Key& k : m_keys) {
-        bool below = sameName(k.path, path) || (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-                                                sameName(k.path.substr(0, path.size()), path));
-        if (!below)
-            kept.push_back(std::move(k));
+    for (const Key& k : m_keys) {
+        if (!atOrBelow(k.path, path))
+            kept.push_back(k);
     }
-    m_keys = std::move(kept);
+    std::swap(m_keys, kept);
     try {
         store();
     } catch (const ERegistryException& e) {
+        std::swap(m_keys, kept);
         qWarning("Kiotu: %s", e.what());
         return false;
     }

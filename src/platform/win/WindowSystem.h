@@ -38,4 +38,7 @@ public:
     static WindowSystem& current();
     // Installs a backend (not owned; nullptr: back to the default).
     static void setCurrent(WindowSystem* system);
+    // Closes the default backend's X connection (it is opened again at the
+    // next use): before the X server it talks to goes away.
+    static void closeDefault();
 };
