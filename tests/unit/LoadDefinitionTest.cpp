@@ -323,3 +323,25 @@ TEST(LoadDefinition, GetFieldNameChecksItsRange)
         EXPECT_EQ(m.icon, MessageIcon::Error);
     }
 }
+
+// The file the program ships for the practice listing page.
+TEST(LoadDefinition, ShippedFileMatchesThePracticeListingPage)
+{
+    DataFolder folder;
+    std::ifstream in(std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/FieldsDefine.ini", std::ios::binary);
+    ASSERT_TRUE(in) << "KIOTU_SOURCE_DIR must name the source folder";
+    std::ofstream(folder.iniPath(), std::ios::binary) << in.rdbuf();
+    RecordingMessageSink sink;
+    TShuppinFields fields(nullptr);
+
+    ASSERT_EQ(fields.LoadDefinition(), 0);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(fields.Count, 12);
+    EXPECT_EQ(fields.GetFieldName(fields.StartPriceIndex), "StartPrice");
+    EXPECT_EQ(fields.GetFieldName(fields.BuyPriceIndex), "BidOrBuyPrice");
+    EXPECT_EQ(fields.BankNameNum - fields.BankDefaultNum, 2);
+    EXPECT_EQ(fields.SonotaKessaiNum - fields.KessaiDefaultNum, 1);
+    EXPECT_EQ(fields.Definitions[8].Value, Cp932::fromUtf8("練習銀行 本店 普通 2222222"));
+    for (const fl& definition : fields.Definitions)
+        EXPECT_NE(definition.Kind, TShuppinFields::KindOther) << definition.Name;
+}
