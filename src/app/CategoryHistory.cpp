@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include <sys/stat.h>
-
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
+#include <unistd.h>
 
 CategoryHistory::ReadResult CategoryHistory::Read(const std::string& path, std::vector<AnsiString>& lines)
 {
@@ -40,23 +38,45 @@ CategoryHistory::ReadResult CategoryHistory::Read(const std::string& path, std::
 
 bool CategoryHistory::Write(const std::string& path, const std::vector<AnsiString>& lines, std::string& error)
 {
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    QByteArray bytes;
+    std::string bytes;
     for (const auto& line : lines) {
-        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
-        bytes.append("\r\n", 2);
+        bytes += line;
+        bytes += "\r\n";
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
+    // The new contents go to a file of their own beside the old one, which
+    // is replaced only once they are completely on disk.
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    struct stat old {};
+    mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = fchmod(fd, mode) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = path + ": " + std::strerror(failure ? failure : EIO);
+    }
+    return ok;
 }
 
 void CategoryHistory::Add(std::vector<AnsiString>& lines, const AnsiString& entry)
