@@ -282,3 +282,11 @@ std::vector<int> DesktopSession::keysDown()
             down.push_back(i);
     return down;
 }
+
+unsigned long DesktopSession::inputFocus()
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_connection.get(), &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}

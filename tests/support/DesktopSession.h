@@ -36,6 +36,8 @@ public:
     unsigned modifiersDown();
     // The key codes held down.
     std::vector<int> keysDown();
+    // The window that has the keyboard focus (0: none).
+    unsigned long inputFocus();
 
 private:
     class Process;

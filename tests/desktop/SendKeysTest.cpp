@@ -1,0 +1,177 @@
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "automation/TSendKeyKio.h"
+#include "tests/support/DesktopSession.h"
+
+namespace {
+
+// Processes events until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A window in front with the controls the program's key strings are aimed
+// at: a text field, a second field, a closed drop-down list, a radio button
+// and a field with a mnemonic label (like the file dialog's "&N").
+class SendKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(DesktopSession::current(), nullptr);
+        desktop = DesktopSession::current();
+        desktop->setCapsLock(false);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field = new QLineEdit);
+        layout->addWidget(next = new QLineEdit);
+        layout->addWidget(list = new QComboBox);
+        for (int i = 0; i < 20; ++i)
+            list->addItem(QString::number(i));
+        list->setCurrentIndex(10);
+        layout->addWidget(radio = new QRadioButton(QStringLiteral("radio")));
+        auto* label = new QLabel(QStringLiteral("File &name:"));
+        layout->addWidget(label);
+        layout->addWidget(named = new QLineEdit(QStringLiteral("/tmp/picture.jpg")));
+        label->setBuddy(named);
+        window.setWindowTitle(QStringLiteral("SendKeysTest"));
+        window.show();
+        window.activateWindow();
+        const auto id = static_cast<unsigned long>(window.winId());
+        ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow() && desktop->inputFocus() == id; }))
+            << "focus " << desktop->inputFocus() << " window " << id;
+        Focus(field);
+    }
+
+    void TearDown() override { desktop->setCapsLock(false); }
+
+    void Focus(QWidget* widget)
+    {
+        widget->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WaitFor([widget] { return widget->hasFocus(); }));
+    }
+
+    // Sends keys, waits until the target shows what it should, then checks
+    // that no key is left down.
+    void Send(const std::string& keys, bool pump, const std::function<bool()>& arrived)
+    {
+        EXPECT_EQ(sender.SendKeys(keys, pump, 0), 0);
+        EXPECT_TRUE(WaitFor(arrived)) << "keys '" << keys << "'";
+        ExpectNoKeyDown(keys);
+    }
+
+    void ExpectNoKeyDown(const std::string& keys)
+    {
+        EXPECT_EQ(desktop->modifiersDown(), 0u) << "keys '" << keys << "'";
+        EXPECT_TRUE(desktop->keysDown().empty()) << "keys '" << keys << "'";
+    }
+
+    DesktopSession* desktop = nullptr;
+    TSendKeyKio sender;
+    QWidget window;
+    QLineEdit* field = nullptr;
+    QLineEdit* next = nullptr;
+    QComboBox* list = nullptr;
+    QRadioButton* radio = nullptr;
+    QLineEdit* named = nullptr;
+};
+
+TEST_F(SendKeysTest, TypesMixedTextExactlyWithCapsLockOnAndOff)
+{
+    // Every printable character the language can type literally, with
+    // every character of the shifted table among them.
+    const std::string keys = "Kiotu 2026 abc XYZ !\"#$%%&'()=`{{++*}<>? -^^@[;:],./\\";
+    const QString typed = QStringLiteral("Kiotu 2026 abc XYZ !\"#$%&'()=`{+*}<>? -^@[;:],./\\");
+    for (bool capsLock : { false, true }) {
+        SCOPED_TRACE(capsLock ? "Caps Lock on" : "Caps Lock off");
+        desktop->setCapsLock(capsLock);
+        ASSERT_EQ(desktop->capsLock(), capsLock);
+        field->clear();
+        Send(keys, true, [&] { return field->text() == typed; });
+        EXPECT_EQ(field->text(), typed);
+        // "~" is ENTER in a key string; the sender types the character itself
+        sender.SendChar('~');
+        EXPECT_TRUE(WaitFor([&] { return field->text() == typed + "~"; })) << field->text().toStdString();
+        ExpectNoKeyDown("~");
+    }
+}
+
+TEST_F(SendKeysTest, TypesNothingForADoubleByteCharacter)
+{
+    // "aあb" in CP932
+    Send("a\x82\xA0" "b", true, [&] { return field->text() == QStringLiteral("ab"); });
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+}
+
+TEST_F(SendKeysTest, ArrowsMoveAClosedList)
+{
+    Focus(list);
+    Send("{UP 8}", true, [&] { return list->currentIndex() == 2; });
+    Send("{DOWN 3}", true, [&] { return list->currentIndex() == 5; });
+    EXPECT_EQ(list->currentIndex(), 5);
+}
+
+TEST_F(SendKeysTest, SpaceChecksAFocusedRadioButton)
+{
+    Focus(radio);
+    Send(" ", true, [&] { return radio->isChecked(); });
+    EXPECT_TRUE(radio->isChecked());
+}
+
+TEST_F(SendKeysTest, TabMovesTheFocusOn)
+{
+    Send("{TAB}", true, [&] { return next->hasFocus(); });
+    EXPECT_TRUE(next->hasFocus());
+}
+
+TEST_F(SendKeysTest, PastesAndPressesEnter)
+{
+    int entered = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++entered; });
+    QApplication::clipboard()->setText(QStringLiteral("/home/seller/pictures/1.jpg"));
+    Send("^v{ENTER}", true, [&] { return entered == 1; });
+    EXPECT_EQ(field->text(), QStringLiteral("/home/seller/pictures/1.jpg"));
+    Send("{ENTER}", true, [&] { return entered == 2; });
+}
+
+TEST_F(SendKeysTest, AltNFocusesTheNamedFieldAndCtrlCCopiesIt)
+{
+    QApplication::clipboard()->clear();
+    Send("%N^c", true, [&] {
+        return named->hasFocus() && QApplication::clipboard()->text() == QStringLiteral("/tmp/picture.jpg");
+    });
+    EXPECT_TRUE(named->hasFocus());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/tmp/picture.jpg"));
+}
+
+TEST_F(SendKeysTest, ControlF4WithoutPumpReachesTheWindow)
+{
+    QShortcut close(QKeySequence(Qt::CTRL | Qt::Key_F4), &window);
+    int activated = 0;
+    QObject::connect(&close, &QShortcut::activated, [&] { ++activated; });
+    Send("^{F4}", false, [&] { return activated == 1; });
+    EXPECT_EQ(activated, 1);
+}
+
+} // namespace
