@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "automation/TSendKeyKio.h"
+#include "platform/win/XTestKeySink.h"
 #include "tests/support/DesktopSession.h"
 
 namespace {
@@ -83,6 +84,11 @@ protected:
 
     void ExpectNoKeyDown(const std::string& keys)
     {
+        // the last events may still be on their way when the target already
+        // shows the text
+        auto* display = dynamic_cast<XTestKeySink*>(&KeySink::current());
+        ASSERT_NE(display, nullptr);
+        display->sync();
         EXPECT_EQ(desktop->modifiersDown(), 0u) << "keys '" << keys << "'";
         EXPECT_TRUE(desktop->keysDown().empty()) << "keys '" << keys << "'";
     }

@@ -124,9 +124,15 @@ std::unique_ptr<XTestKeySink> XTestKeySink::open(const char* displayName)
     int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
     if (!XkbQueryExtension(display, &opcode, &sink->m_xkbEventBase, &xkbError, &xkbMajor, &xkbMinor))
         return nullptr;
-    // Hear of layout changes (setxkbmap) so characters keep their keys.
-    unsigned changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    // Hear of layout changes (setxkbmap) so characters keep their keys, and
+    // of Caps Lock changes, so reading it costs no round trip per character.
+    unsigned changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbStateNotifyMask;
     XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
+    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask,
+        XkbModifierBaseMask | XkbModifierLockMask);
+    XkbStateRec state {};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
+        sink->m_capsLock = ((state.locked_mods | state.base_mods) & LockMask) != 0;
     return sink;
 }
 
@@ -143,7 +149,7 @@ void XTestKeySink::keyUp(BYTE vk) { sendKey(vk, false); }
 
 void XTestKeySink::sendKey(BYTE vk, bool down)
 {
-    noteMappingChanges();
+    handleEvents();
     unsigned keycode = keycodeFor(vk);
     if (keycode == 0)
         return; // no key for it in this layout: nothing is typed
@@ -153,7 +159,7 @@ void XTestKeySink::sendKey(BYTE vk, bool down)
 
 SHORT XTestKeySink::keyScan(char c)
 {
-    noteMappingChanges();
+    handleEvents();
     auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20)
         return controlCharacterKey(c);
@@ -165,10 +171,8 @@ SHORT XTestKeySink::keyScan(char c)
 
 bool XTestKeySink::capsLock()
 {
-    XkbStateRec state {};
-    if (XkbGetState(m_display.get(), XkbUseCoreKbd, &state) != Success)
-        return false;
-    return ((state.locked_mods | state.base_mods) & LockMask) != 0;
+    handleEvents();
+    return m_capsLock;
 }
 
 void XTestKeySink::pump()
@@ -212,7 +216,7 @@ bool XTestKeySink::windowInFront()
     return found;
 }
 
-void XTestKeySink::noteMappingChanges()
+void XTestKeySink::handleEvents()
 {
     Display* display = m_display.get();
     while (XPending(display)) {
@@ -223,6 +227,10 @@ void XTestKeySink::noteMappingChanges()
             forgetMapping();
         } else if (event.type == m_xkbEventBase) {
             auto* xkb = reinterpret_cast<XkbEvent*>(&event);
+            if (xkb->any.xkb_type == XkbStateNotify) {
+                m_capsLock = ((xkb->state.locked_mods | xkb->state.base_mods) & LockMask) != 0;
+                continue;
+            }
             if (xkb->any.xkb_type == XkbMapNotify)
                 XkbRefreshKeyboardMapping(&xkb->map);
             forgetMapping();

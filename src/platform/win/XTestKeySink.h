@@ -39,7 +39,7 @@ private:
     explicit XTestKeySink(_XDisplay* display);
 
     void sendKey(BYTE vk, bool down);
-    void noteMappingChanges();
+    void handleEvents();
     void forgetMapping();
     void loadCharacterKeys();
     unsigned keycodeFor(BYTE vk);
@@ -48,6 +48,7 @@ private:
 
     std::unique_ptr<_XDisplay, DisplayCloser> m_display;
     int m_xkbEventBase = 0;
+    bool m_capsLock = false;
     bool m_charactersLoaded = false;
     // per ASCII character: keyScan's answer
     std::vector<SHORT> m_characterKeys;
