@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/browser/BrowserOptions.h"
+#include "platform/browser/CdpConnection.h"
+#include "platform/ole/HResult.h"
+#include "platform/ole/Variant.h"
+
+// The one page (tab) of a Kiotu browser that the automation objects drive,
+// over a flat DevTools session. It follows the page's navigations (loading
+// state, the isolated world of the document shown now) from the protocol's
+// events, and maps protocol failures to the automation codes: the browser
+// process gone → 0x800706BA, the page or its document gone → 0x80010108.
+class BrowserPage : public std::enable_shared_from_this<BrowserPage> {
+public:
+    // Attaches to the first page of the browser behind the connection.
+    static std::shared_ptr<BrowserPage> Attach(std::shared_ptr<CdpConnection> connection, int pid,
+                                               const BrowserOptions& options);
+    ~BrowserPage();
+
+    int pid() const { return m_pid; }
+    const BrowserOptions& options() const { return m_options; }
+
+    // Raises the automation error for a page that cannot be used.
+    void checkUsable() const;
+    bool busy() const;
+    void navigate(const std::string& url);
+    std::string locationUrl();
+    void bringToFront();
+    void quit();
+
+    // The isolated world of the document shown now (waits for it while a
+    // new document is being set up).
+    int currentContext();
+    bool isCurrent(int contextId) const;
+
+    // A member of a page object (objectId) or of the document shown now
+    // (empty objectId), with the legacy semantics of PageScript.
+    Variant invoke(int contextId, const std::string& objectId, const std::string& name, const char* kind,
+                   const std::vector<Variant>& args, const Variant& value = Variant());
+    Variant invokeDocument(const std::string& name, const char* kind, const std::vector<Variant>& args,
+                           const Variant& value = Variant());
+    void release(int contextId, const std::string& objectId);
+
+private:
+    BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options);
+    void attachFirstPage();
+    void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    nlohmann::json send(const std::string& method, const nlohmann::json& params);
+    int installWorld();
+    Variant toVariant(int contextId, const nlohmann::json& remote);
+    nlohmann::json toArgument(const Variant& value) const;
+    [[noreturn]] void raise(const CdpError& error) const;
+    bool navigationStartingLocked() const;
+
+    std::shared_ptr<CdpConnection> m_connection;
+    int m_pid = 0;
+    BrowserOptions m_options;
+    std::string m_worldName;  // our isolated world, one per session
+    std::string m_targetId;
+    std::string m_sessionId;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::string m_mainFrameId;
+    int m_context = 0;         // the world of the document shown now; 0 while none
+    bool m_loading = false;    // main frame between started and stopped loading
+    bool m_expecting = false;  // a navigation asked for or reported, not yet loading
+    std::chrono::steady_clock::time_point m_expectingSince;
+    long m_startedCount = 0;
+    bool m_pageGone = false;
+    bool m_closed = false;
+};
+
+// Automation error code for a call the browser did not answer in time.
+constexpr HRESULT kBrowserCallTimeout = static_cast<HRESULT>(0x8001011F);  // RPC_E_TIMEOUT

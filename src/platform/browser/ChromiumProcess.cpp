@@ -1,0 +1,222 @@
+#include "platform/browser/ChromiumProcess.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPidFile = "kiotu-browser.pid";
+
+std::string newProfileName()
+{
+    static std::atomic<int> counter{0};
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    char name[64];
+    std::snprintf(name, sizeof name, "%015lld-%d-%d", static_cast<long long>(ms), static_cast<int>(getpid()),
+                  counter++);
+    return name;
+}
+
+bool isAlive(int pid)
+{
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        return false;  // our child, just ended (and now reaped)
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::vector<std::string> ChromiumProcess::Arguments(const BrowserOptions& options, const std::string& profileDir)
+{
+    std::vector<std::string> args = {
+        options.chromiumPath,
+        "--user-data-dir=" + profileDir,
+        "--remote-debugging-port=0",
+        "--remote-allow-origins=http://127.0.0.1",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-default-apps",
+        "--disable-extensions",
+        "--disable-breakpad",
+        "--disable-client-side-phishing-detection",
+        "--disable-domain-reliability",
+        "--disable-features=BackForwardCache,Translate,MediaRouter,OptimizationHints,AutofillServerCommunication",
+        "--password-store=basic",
+        "--metrics-recording-only",
+        "--test-type",  // no warning bar over the page for the flags below
+    };
+    if (geteuid() == 0)
+        args.push_back("--no-sandbox");
+    if (options.headless()) {
+        args.push_back("--headless=new");
+        args.push_back("--window-size=1280,1024");
+    }
+    args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
+    args.push_back("about:blank");
+    return args;
+}
+
+void ChromiumProcess::removeStaleProfiles(const std::string& root) const
+{
+    // Profiles of browsers that have ended, older than a minute (a browser
+    // still starting has no port file yet).
+    std::error_code error;
+    auto now = fs::file_time_type::clock::now();
+    for (const auto& entry : fs::directory_iterator(root, error)) {
+        if (!entry.is_directory(error))
+            continue;
+        int pid = 0;
+        std::ifstream in(entry.path() / kPidFile);
+        in >> pid;
+        if (isAlive(pid))
+            continue;
+        auto written = fs::last_write_time(entry.path(), error);
+        if (!error && now - written > std::chrono::minutes(1))
+            fs::remove_all(entry.path(), error);
+    }
+}
+
+ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
+{
+    const std::string root = options.resolvedProfileRoot();
+    std::error_code error;
+    fs::create_directories(root, error);
+    removeStaleProfiles(root);
+    const std::string profileDir = root + "/" + newProfileName();
+    if (!fs::create_directories(profileDir, error))
+        throw std::runtime_error("cannot make the browser profile folder " + profileDir);
+
+    std::vector<std::string> args = Arguments(options, profileDir);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = profileDir + "/chromium.log";
+    const bool dieWithParent = options.dieWithParent;
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("cannot start the browser: ") + std::strerror(errno));
+    if (pid == 0) {
+        setsid();
+        if (dieWithParent)
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        int devnull = open("/dev/null", O_RDONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            close(devnull);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    m_pid = pid;
+    {
+        std::ofstream out(profileDir + "/" + kPidFile);
+        out << pid << "\n";
+    }
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.startTimeoutMs);
+    while (!ReadEndpoint(profileDir, m_endpoint)) {
+        if (!isAlive(pid)) {
+            m_pid = 0;
+            throw std::runtime_error("the browser " + options.chromiumPath + " ended at start (see " + log + ")");
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            Kill(pid);
+            m_pid = 0;
+            throw std::runtime_error("the browser did not open its DevTools endpoint in time");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_endpoint.pid = pid;
+}
+
+ChromiumProcess::~ChromiumProcess()
+{
+    if (m_owned && m_pid > 0)
+        Kill(m_pid);
+}
+
+bool ChromiumProcess::ReadEndpoint(const std::string& profileDir, DevToolsEndpoint& endpoint)
+{
+    std::ifstream in(profileDir + "/DevToolsActivePort");
+    int port = 0;
+    std::string path;
+    if (!(in >> port >> path) || port <= 0 || path.empty())
+        return false;
+    endpoint.profileDir = profileDir;
+    endpoint.port = port;
+    endpoint.path = path;
+    std::ifstream pidIn(profileDir + "/" + kPidFile);
+    int pid = 0;
+    if (pidIn >> pid)
+        endpoint.pid = pid;
+    return true;
+}
+
+std::vector<DevToolsEndpoint> ChromiumProcess::ProfileEndpoints(const std::string& profileRoot)
+{
+    std::vector<std::string> dirs;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(profileRoot, error))
+        if (entry.is_directory(error))
+            dirs.push_back(entry.path().string());
+    std::sort(dirs.begin(), dirs.end());
+    std::vector<DevToolsEndpoint> endpoints;
+    for (const std::string& dir : dirs) {
+        DevToolsEndpoint endpoint;
+        if (ReadEndpoint(dir, endpoint))
+            endpoints.push_back(endpoint);
+    }
+    return endpoints;
+}
+
+void ChromiumProcess::Kill(int pid)
+{
+    if (pid <= 0)
+        return;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    // Reap it when it is our child; give up after a moment otherwise.
+    for (int i = 0; i < 200; ++i) {
+        int r = waitpid(pid, nullptr, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD)) {
+            if (r < 0 && kill(pid, 0) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}

@@ -1,0 +1,21 @@
+#include "platform/browser/DocumentProxy.h"
+
+#include "platform/browser/BrowserPage.h"
+#include "platform/ole/Variant.h"
+
+DocumentProxy::DocumentProxy(std::shared_ptr<BrowserPage> page) : m_page(std::move(page)) {}
+
+Variant DocumentProxy::get(const std::string& name, const std::vector<Variant>& args)
+{
+    return m_page->invokeDocument(name, "get", args);
+}
+
+void DocumentProxy::put(const std::string& name, const std::vector<Variant>&, const Variant& value)
+{
+    m_page->invokeDocument(name, "put", {}, value);
+}
+
+Variant DocumentProxy::call(const std::string& name, const std::vector<Variant>& args)
+{
+    return m_page->invokeDocument(name, "call", args);
+}

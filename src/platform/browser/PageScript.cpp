@@ -1,0 +1,163 @@
+#include "platform/browser/PageScript.h"
+
+namespace PageScript {
+
+const char* const WorldName = "kiotu";
+const char* const NavigateBinding = "__kiotuNavigate";
+
+const char* const ObjectCall = "function(n, k, v, ...a) { return __k.invoke(this, n, k, v, a); }";
+const char* const DocumentCall = "function(n, k, v, ...a) { return __k.invoke(document, n, k, v, a); }";
+
+// Kinds: "get" (a property, or a method called with the arguments), "call",
+// "put" (v is the value). Unknown members throw "KiotuUnknownName:".
+const char* const Source = R"JS(
+(() => {
+  if (globalThis.__k) return;
+  const K = { navigating: false };
+  const lower = (s) => String(s).toLowerCase();
+  const proto = {
+    getAttribute: Element.prototype.getAttribute,
+    hasAttribute: Element.prototype.hasAttribute,
+    elements: Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'elements').get,
+    submit: HTMLFormElement.prototype.submit,
+    click: HTMLElement.prototype.click,
+    focus: HTMLElement.prototype.focus,
+    getByTag: Document.prototype.getElementsByTagName,
+  };
+  const unknown = (name) => { throw new Error('KiotuUnknownName:' + name); };
+
+  // The legacy document.all: tags(), item(), length.
+  class AllCollection {
+    constructor(doc) { this.doc = doc; }
+    get length() { return this.doc.getElementsByTagName('*').length; }
+    tags(tag) { return proto.getByTag.call(this.doc, String(tag)); }
+    item(a, b) { return legacyItem(this.doc.getElementsByTagName('*'), a, b); }
+  }
+
+  const isList = (o) => o instanceof HTMLCollection || o instanceof NodeList || Array.isArray(o);
+
+  // item(index), item(name) (a collection when the name repeats),
+  // item(name, index); null when nothing is there.
+  function legacyItem(list, a, b) {
+    if (typeof a === 'number') return list[a] ?? null;
+    const name = String(a);
+    const matches = Array.prototype.filter.call(list, (e) => e && (e.name === name || e.id === name));
+    if (b !== undefined && b !== null) return matches[Number(b)] ?? null;
+    if (matches.length === 0) return null;
+    return matches.length === 1 ? matches[0] : matches;
+  }
+
+  // The legacy browser had no whitespace-only text between table cells
+  // and rows.
+  const tableParts = new Set(['TABLE', 'TBODY', 'THEAD', 'TFOOT', 'TR']);
+  const ignorable = (n) => n && n.nodeType === 3 && /^\s*$/.test(n.nodeValue) && n.parentNode
+    && tableParts.has(n.parentNode.nodeName);
+  const skip = (n, step) => { while (ignorable(n)) n = n[step]; return n ?? null; };
+  const children = (n) => {
+    const all = Array.from(n.childNodes);
+    return tableParts.has(n.nodeName) ? all.filter((c) => !ignorable(c)) : n.childNodes;
+  };
+
+  // style.cssText keeps the text as assigned, as the legacy browser did
+  // for declarations it did not know (ime-mode).
+  const assignedCss = new WeakMap();
+
+  function legacyGetAttribute(el, name) {
+    const l = lower(name);
+    if (l === 'style') return el.style ?? null;
+    if (l === 'nodename') return el.nodeName;
+    if (l === 'href' && typeof el.href === 'string' && proto.hasAttribute.call(el, 'href')) return el.href;
+    return proto.getAttribute.call(el, String(name));
+  }
+
+  function resolve(obj, name) {
+    if (name in obj) return name;
+    const l = lower(name);
+    for (let o = obj; o; o = Object.getPrototypeOf(o)) {
+      for (const p of Object.getOwnPropertyNames(o)) if (p.toLowerCase() === l) return p;
+    }
+    return null;
+  }
+
+  function special(obj, l, args) {
+    if (obj instanceof AllCollection) {
+      if (l === 'tags') return { v: obj.tags(args[0]) };
+      if (l === 'item') return { v: obj.item(args[0], args[1]) };
+      if (l === 'length') return { v: obj.length };
+      return null;
+    }
+    if (obj instanceof Document) {
+      if (l === 'all') return { v: new AllCollection(obj) };
+      if (l === 'url') return { v: obj.URL };
+      return null;
+    }
+    if (l === 'item') {
+      if (obj instanceof HTMLFormElement) return { v: legacyItem(proto.elements.call(obj), args[0], args[1]) };
+      if (isList(obj)) return { v: legacyItem(obj, args[0], args[1]) };
+      if (obj instanceof HTMLSelectElement) return { v: legacyItem(obj.options, args[0], args[1]) };
+    }
+    if (l === 'tags' && isList(obj)) {
+      const t = lower(args[0]);
+      return { v: Array.prototype.filter.call(obj, (e) => e.nodeName && lower(e.nodeName) === t) };
+    }
+    if (obj instanceof Node) {
+      if (l === 'getattribute' && obj instanceof Element) return { v: legacyGetAttribute(obj, args[0]) };
+      if (l === 'firstchild') return { v: skip(obj.firstChild, 'nextSibling') };
+      if (l === 'lastchild') return { v: skip(obj.lastChild, 'previousSibling') };
+      if (l === 'nextsibling') return { v: skip(obj.nextSibling, 'nextSibling') };
+      if (l === 'previoussibling') return { v: skip(obj.previousSibling, 'previousSibling') };
+      if (l === 'childnodes') return { v: children(obj) };
+      if (l === 'submit' && obj instanceof HTMLFormElement) {
+        K.navigating = false; proto.submit.call(obj); return { v: K.navigating };
+      }
+      if (l === 'click' && obj instanceof HTMLElement) {
+        K.navigating = false; proto.click.call(obj); return { v: K.navigating };
+      }
+      if (l === 'focus' && obj instanceof HTMLElement) { proto.focus.call(obj); return { v: undefined }; }
+    }
+    if (obj instanceof CSSStyleDeclaration && l === 'csstext') {
+      const kept = assignedCss.get(obj);
+      return { v: kept && kept.now === obj.cssText ? kept.text : obj.cssText };
+    }
+    return null;
+  }
+
+  K.invoke = function (obj, name, kind, value, args) {
+    if (obj === null || obj === undefined) throw new Error('no object');
+    const l = lower(name);
+    if (kind === 'put') {
+      if (obj instanceof CSSStyleDeclaration && l === 'csstext') {
+        obj.cssText = String(value);
+        assignedCss.set(obj, { text: String(value), now: obj.cssText });
+        return undefined;
+      }
+      const key = resolve(obj, name) ?? unknown(name);
+      obj[key] = value;
+      return undefined;
+    }
+    const s = special(obj, l, args);
+    if (s) return s.v;
+    const key = resolve(obj, name);
+    if (key === null) unknown(name);
+    const v = obj[key];
+    if (typeof v === 'function') return v.apply(obj, args);
+    if (kind === 'call' && args.length === 0) return v;
+    if (args.length > 0 && v !== null && typeof v === 'object') return legacyItem(v, args[0], args[1]);
+    return v;
+  };
+
+  // A navigation of this document to another one has started (form
+  // submission, link, script): tell the server at once.
+  try {
+    navigation.addEventListener('navigate', (e) => {
+      if (e.destination && e.destination.sameDocument) return;
+      K.navigating = true;
+      try { globalThis.__kiotuNavigate(''); } catch (x) { }
+    });
+  } catch (x) { }
+
+  Object.defineProperty(globalThis, '__k', { value: K, writable: false, configurable: false });
+})();
+)JS";
+
+}  // namespace PageScript
