@@ -1,11 +1,13 @@
 #include "platform/sheet/SheetServer.h"
 
-#include "platform/ole/OleError.h"
 #include "platform/ole/OleServerRegistry.h"
+#include "platform/sheet/SheetApplication.h"
 
-void RegisterSheetServer(SheetDisplay)
+void RegisterSheetServer(const SheetServerOptions& options)
 {
-    OleServerRegistry::instance().registerServer("Excel.Application", []() -> Variant {
-        throw EOleSysError(QStringLiteral("The spreadsheet server is not available"), HResult::NotRunning);
+    OleServerRegistry::instance().registerServer("Excel.Application", [options]() -> Variant {
+        auto state = std::make_shared<SheetAppState>();
+        state->office = options.officeSource ? options.officeSource() : SheetOffice::start(options.office);
+        return Variant(DispatchPtr(std::make_shared<SheetApplication>(state)));
     });
 }

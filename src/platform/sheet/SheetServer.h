@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "platform/sheet/SheetOffice.h"
+
 // The spreadsheet's automation server: "Excel.Application" over LibreOffice
 // Calc, reached through UNO.
 
@@ -7,14 +12,13 @@
 // Excel driver finds the window by it.
 inline constexpr const char* SheetApplicationWindowTitle = "Microsoft Excel";
 
-// How the office is started: headless (tests, no window) or with its window
-// on the current display.
-enum class SheetDisplay {
-    Headless,
-    Visible,
+struct SheetServerOptions {
+    SheetOffice::Options office;
+    // Where each new application object gets its office; empty: a new
+    // office is started for it (as every new Excel.Application starts an
+    // application of its own).
+    std::function<std::shared_ptr<SheetOffice>()> officeSource;
 };
 
-// Registers "Excel.Application" in OleServerRegistry. Each created object
-// starts an office of its own (own profile, own pipe) and ends it at Quit
-// or when the last reference goes.
-void RegisterSheetServer(SheetDisplay display = SheetDisplay::Visible);
+// Registers "Excel.Application" in OleServerRegistry.
+void RegisterSheetServer(const SheetServerOptions& options = {});

@@ -1,0 +1,120 @@
+#include "platform/sheet/SheetApplication.h"
+
+#include <thread>
+
+#include "platform/sheet/SheetServer.h"
+#include "platform/sheet/SheetWindow.h"
+#include "platform/sheet/SheetWorkbook.h"
+#include "platform/sheet/SheetWorkbooks.h"
+
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+
+using namespace css;
+
+SheetApplication::SheetApplication(std::shared_ptr<SheetAppState> state)
+    : SheetObject(state->office)
+    , m_state(std::move(state))
+{
+}
+
+std::shared_ptr<SheetWorkbook> SheetApplication::activeWorkbook() const
+{
+    if (m_state->workbooks.empty())
+        fail(QStringLiteral("No workbook is open"));
+    return m_state->workbooks.back();
+}
+
+void SheetApplication::quit()
+{
+    auto desktop = uno().desktop;
+    auto ended = uno().call(
+        [desktop] {
+            // Excel told to quit with alerts off asks nothing: changes not
+            // saved are dropped.
+            auto components = desktop->getComponents()->createEnumeration();
+            while (components->hasMoreElements()) {
+                uno::Reference<util::XModifiable> document(components->nextElement(), uno::UNO_QUERY);
+                if (document.is())
+                    document->setModified(false);
+            }
+            return Variant(desktop->terminate());
+        },
+        true);
+    if (!ended.ToBool())
+        fail(QStringLiteral("The spreadsheet application refused to quit"));
+    for (auto& book : m_state->workbooks)
+        book->markClosed();
+    m_state->workbooks.clear();
+    m_state->frame.clear();
+    m_state->placeholder.clear();
+    for (int i = 0; i < 100 && m_state->office->running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (m_state->office->running())
+        m_state->office->kill();
+}
+
+bool SheetApplication::tryGet(const std::string& name, const std::vector<Variant>&, Variant& result)
+{
+    if (memberIs(name, "Visible")) {
+        result = Variant(m_state->visible);
+    } else if (memberIs(name, "Workbooks")) {
+        uno().requireRunning();
+        result = Variant(DispatchPtr(std::make_shared<SheetWorkbooks>(m_state)));
+    } else if (memberIs(name, "Application")) {
+        uno().requireRunning();
+        result = Variant(DispatchPtr(std::static_pointer_cast<Dispatch>(
+            std::const_pointer_cast<SheetObject>(shared_from_this()))));
+    } else if (memberIs(name, "ActiveWorkbook")) {
+        result = Variant(DispatchPtr(activeWorkbook()));
+    } else if (memberIs(name, "Sheets") || memberIs(name, "Worksheets")) {
+        result = activeWorkbook()->get("Sheets", {});
+    } else if (memberIs(name, "ActiveSheet")) {
+        result = activeWorkbook()->activeSheet();
+    } else if (memberIs(name, "ActiveCell")) {
+        result = activeWorkbook()->activeCell();
+    } else if (memberIs(name, "DisplayAlerts")) {
+        result = Variant(m_state->displayAlerts);
+    } else if (memberIs(name, "EditDirectlyInCell")) {
+        result = Variant(m_state->editDirectlyInCell);
+    } else if (memberIs(name, "WindowState")) {
+        result = Variant(SheetWindow::windowState(*m_state));
+    } else if (memberIs(name, "Name") || memberIs(name, "Caption")) {
+        result = Variant(QString::fromUtf8(SheetApplicationWindowTitle));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool SheetApplication::tryPut(const std::string& name, const std::vector<Variant>&, const Variant& value)
+{
+    if (memberIs(name, "Visible")) {
+        SheetWindow::setVisible(*m_state, value.ToBool());
+    } else if (memberIs(name, "DisplayAlerts")) {
+        // Off: SaveAs replaces a file without asking (the server asks no one;
+        // with alerts on a file in the way is not replaced).
+        uno().requireRunning();
+        m_state->displayAlerts = value.ToBool();
+    } else if (memberIs(name, "EditDirectlyInCell")) {
+        // Calc edits in the cell and in its input line alike; the choice is kept and read back.
+        uno().requireRunning();
+        m_state->editDirectlyInCell = value.ToBool();
+    } else if (memberIs(name, "WindowState")) {
+        // The application window's minimised / maximised / normal state.
+        SheetWindow::setWindowState(*m_state, value.ToInt());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool SheetApplication::tryCall(const std::string& name, const std::vector<Variant>&, Variant& result)
+{
+    if (!memberIs(name, "Quit"))
+        return false;
+    quit();
+    result = Variant();
+    return true;
+}

@@ -1,0 +1,286 @@
+#include "platform/sheet/SheetOffice.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/sheet/SheetOfficeImpl.h"
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+
+extern char** environ;
+
+using namespace css;
+
+namespace {
+
+constexpr const char* OfficeProgram = KIOTU_LO_PROGRAM "/soffice.bin";
+// A fresh profile makes the office set itself up and exit with this code
+// once; it is then started again.
+constexpr int ProfileCreatedExit = 81;
+
+// The client's own UNO context, made once for the process and kept to its
+// end (UNO's libraries must outlive every reference).
+uno::Reference<uno::XComponentContext> localContext()
+{
+    static std::mutex mutex;
+    static uno::Reference<uno::XComponentContext>* context = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!context) {
+        setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" KIOTU_LO_PROGRAM "/fundamentalrc", 0);
+        context = new uno::Reference<uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
+    }
+    return *context;
+}
+
+std::string defaultProfileDir()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QDir(cache).filePath(QStringLiteral("Kiotu/office-profile")).toStdString();
+}
+
+std::string uniquePipeName()
+{
+    static std::atomic<int> counter{0};
+    return "kiotu-sheet-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-"
+           + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+}
+
+pid_t spawnOffice(const SheetOffice::Impl& impl)
+{
+    std::vector<std::string> args{
+        OfficeProgram,
+        "-env:UserInstallation=" + impl.profileUrl,
+        "--norestore",
+        "--nologo",
+        "--nodefault",
+        "--nolockcheck",
+        "--nofirststartwizard",
+        "--accept=pipe,name=" + impl.pipeName + ";urp;",
+    };
+    if (impl.options.display == SheetDisplay::Headless)
+        args.push_back("--headless");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    bool endWithProgram = impl.options.endWithProgram;
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec.
+        if (endWithProgram) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+        }
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            // The office's own chatter stays out of the program's output.
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execve(OfficeProgram, argv.data(), environ);
+        _exit(127);
+    }
+    if (pid < 0)
+        throw EOleSysError(QStringLiteral("The spreadsheet application could not be started (%1)")
+                               .arg(QString::fromLocal8Bit(strerror(errno))),
+                           HResult::ServerUnavailable);
+    return pid;
+}
+
+}  // namespace
+
+namespace Uno {
+
+rtl::OUString toOUString(const QString& text)
+{
+    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()), text.size());
+}
+
+QString toQString(const rtl::OUString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
+}
+
+rtl::OUString fileUrl(const QString& path)
+{
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    return toOUString(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded));
+}
+
+}  // namespace Uno
+
+bool SheetOffice::Impl::processAlive()
+{
+    if (ended)
+        return false;
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) {
+        ended = true;
+        return false;
+    }
+    return true;
+}
+
+void SheetOffice::Impl::requireRunning()
+{
+    if (!processAlive())
+        throw EOleSysError(QStringLiteral("The spreadsheet application is not available: it has ended"),
+                           HResult::ServerUnavailable);
+}
+
+void SheetOffice::Impl::raise(const uno::Exception& e, bool disposed)
+{
+    // A killed office closes the pipe a moment before its process is gone.
+    for (int i = 0; disposed && i < 20 && processAlive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!processAlive())
+        throw EOleSysError(QStringLiteral("The spreadsheet application is not available: %1")
+                               .arg(Uno::toQString(e.Message)),
+                           HResult::ServerUnavailable);
+    if (disposed)
+        throw EOleSysError(QStringLiteral("The object is no longer connected: %1").arg(Uno::toQString(e.Message)),
+                           HResult::Disconnected);
+    throw EOleSysError(Uno::toQString(e.Message), HResult::Exception);
+}
+
+void SheetOffice::Impl::raiseBusy() const
+{
+    throw EOleSysError(QStringLiteral("The spreadsheet application did not answer in time (call rejected)"),
+                       HResult::CallRejected);
+}
+
+SheetOffice::SheetOffice(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    std::string profile = options.profileDir.empty() ? defaultProfileDir() : options.profileDir;
+    QDir().mkpath(QString::fromStdString(profile));
+    impl->profileUrl = Uno::toQString(Uno::fileUrl(QString::fromStdString(profile))).toStdString();
+    impl->pipeName = uniquePipeName();
+    impl->pid = spawnOffice(*impl);
+    std::shared_ptr<SheetOffice> office(new SheetOffice(std::move(impl)));
+    Impl& d = *office->m_impl;
+
+    auto local = localContext();
+    auto resolver = bridge::UnoUrlResolver::create(local);
+    rtl::OUString url = Uno::toOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext")
+                                            .arg(QString::fromStdString(d.pipeName)));
+    auto deadline = std::chrono::steady_clock::now() + options.startLimit;
+    for (;;) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw EOleSysError(QStringLiteral("The spreadsheet application did not start in time"),
+                               HResult::ServerUnavailable);
+        int status = 0;
+        if (waitpid(d.pid, &status, WNOHANG) == d.pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == ProfileCreatedExit) {
+                d.pid = spawnOffice(d);
+                continue;
+            }
+            d.ended = true;
+            throw EOleSysError(QStringLiteral("The spreadsheet application ended while starting"),
+                               HResult::ServerUnavailable);
+        }
+        auto context = std::make_shared<uno::Reference<uno::XComponentContext>>();
+        bool answered = false;
+        try {
+            answered = d.runner.run(
+                [resolver, url, context] {
+                    try {
+                        *context = uno::Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY);
+                    } catch (const connection::NoConnectException&) {
+                    }
+                },
+                std::chrono::milliseconds(5000));
+        } catch (const uno::Exception&) {
+        }
+        if (answered && context->is()) {
+            d.remote = *context;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto remote = d.remote;
+    auto desktop = std::make_shared<uno::Reference<frame::XDesktop2>>();
+    d.call([remote, desktop] {
+        *desktop = frame::Desktop::create(remote);
+        return Variant();
+    });
+    d.desktop = *desktop;
+    return office;
+}
+
+SheetOffice::~SheetOffice()
+{
+    Impl& d = *m_impl;
+    if (d.processAlive()) {
+        auto desktop = d.desktop;
+        try {
+            d.runner.run(
+                [desktop] {
+                    if (desktop.is())
+                        desktop->terminate();
+                },
+                std::chrono::milliseconds(3000));
+        } catch (...) {
+        }
+        for (int i = 0; i < 60 && d.processAlive(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (d.processAlive())
+            kill();
+    }
+}
+
+pid_t SheetOffice::pid() const
+{
+    return m_impl->pid;
+}
+
+bool SheetOffice::running() const
+{
+    return m_impl->processAlive();
+}
+
+void SheetOffice::kill()
+{
+    Impl& d = *m_impl;
+    if (d.ended)
+        return;
+    ::kill(d.pid, SIGKILL);
+    int status = 0;
+    waitpid(d.pid, &status, 0);
+    d.ended = true;
+}
+
+const SheetOffice::Options& SheetOffice::options() const
+{
+    return m_impl->options;
+}
+
+void SheetOffice::setLimits(std::chrono::milliseconds call, std::chrono::milliseconds document)
+{
+    m_impl->options.callLimit = call;
+    m_impl->options.documentLimit = document;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <sys/types.h>
+
+// How the office is started: headless (tests, no window) or with its window
+// on the current display.
+enum class SheetDisplay {
+    Headless,
+    Visible,
+};
+
+// One office process (soffice.bin, started directly so that its process id
+// is the office's own) with a profile of its own, and the UNO connection to
+// it over a pipe. The process is ended when the object goes: terminated
+// through UNO, then killed by its id when it does not exit.
+class SheetOffice {
+public:
+    struct Options {
+        SheetDisplay display = SheetDisplay::Visible;
+        // The office's user profile folder; empty: one under the user's cache.
+        std::string profileDir;
+        // Time limits of ordinary calls and of document calls (open, save,
+        // close, quit); a call past its limit fails as rejected by a busy
+        // server.
+        std::chrono::milliseconds callLimit{10000};
+        std::chrono::milliseconds documentLimit{60000};
+        // How long to wait for the office to accept the connection.
+        std::chrono::milliseconds startLimit{60000};
+        // The office is killed when the program ends (tests); a program's
+        // own office stays with the user's unsaved work instead.
+        bool endWithProgram = false;
+    };
+
+    // Starts and connects; raises EOleSysError when the office cannot be
+    // started or reached.
+    static std::shared_ptr<SheetOffice> start(const Options& options);
+
+    ~SheetOffice();
+    SheetOffice(const SheetOffice&) = delete;
+    SheetOffice& operator=(const SheetOffice&) = delete;
+
+    pid_t pid() const;
+    // False once the process has exited (or was told to quit).
+    bool running() const;
+    // Kills the process by its id and reaps it.
+    void kill();
+    const Options& options() const;
+    // Changes the time limits of the calls made from now on.
+    void setLimits(std::chrono::milliseconds call, std::chrono::milliseconds document);
+
+    struct Impl;
+    Impl& impl() { return *m_impl; }
+
+private:
+    explicit SheetOffice(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};

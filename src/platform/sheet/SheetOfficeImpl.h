@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/ole/OleError.h"
+#include "platform/ole/Variant.h"
+#include "platform/sheet/SheetOffice.h"
+#include "platform/sheet/UnoCallRunner.h"
+#include "platform/sheet/Uno.h"
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+// The UNO side of SheetOffice: the connection and the time-limited calls.
+struct SheetOffice::Impl {
+    Options options;
+    pid_t pid = -1;
+    std::string pipeName;
+    std::string profileUrl;
+    std::atomic<bool> ended{false};
+    css::uno::Reference<css::uno::XComponentContext> remote;
+    css::uno::Reference<css::frame::XDesktop2> desktop;
+    UnoCallRunner runner;
+
+    // Runs f (which must hold everything it uses by value: after its time
+    // limit it runs on alone) and maps what goes wrong to automation
+    // errors: the office gone → 0x800706BA, an object gone → 0x80010108,
+    // no answer within the limit → 0x80010001, other office errors →
+    // 0x80020009 with the office's text.
+    template <typename F>
+    Variant call(F f, bool document = false)
+    {
+        requireRunning();
+        auto result = std::make_shared<Variant>();
+        bool finished = false;
+        try {
+            finished = runner.run([result, f]() mutable { *result = f(); },
+                                  document ? options.documentLimit : options.callLimit);
+        } catch (const css::lang::DisposedException& e) {
+            raise(e, true);
+        } catch (const css::uno::Exception& e) {
+            raise(e, false);
+        }
+        if (!finished)
+            raiseBusy();
+        return *result;
+    }
+
+    // False once the process has exited; reaps it.
+    bool processAlive();
+    void requireRunning();
+    [[noreturn]] void raise(const css::uno::Exception& e, bool disposed);
+    [[noreturn]] void raiseBusy() const;
+};
+
+// Conversions at the UNO boundary.
+namespace Uno {
+rtl::OUString toOUString(const QString& text);
+QString toQString(const rtl::OUString& text);
+// The file URL of a local path (made absolute).
+rtl::OUString fileUrl(const QString& path);
+}  // namespace Uno

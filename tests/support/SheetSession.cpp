@@ -1,0 +1,62 @@
+#include "tests/support/SheetSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/ole/OleServerRegistry.h"
+#include "platform/sheet/SheetServer.h"
+
+namespace {
+
+QString profileDir()
+{
+    QString build = qEnvironmentVariable("KIOTU_BUILD_DIR", QDir::tempPath());
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    return QDir(build).filePath(QStringLiteral("sheet-profiles/") + program);
+}
+
+}  // namespace
+
+SheetSession::SheetSession()
+{
+    options.display = SheetDisplay::Headless;
+    options.profileDir = profileDir().toStdString();
+    options.endWithProgram = true;
+    SheetServerOptions server;
+    server.officeSource = [this] { return office(); };
+    RegisterSheetServer(server);
+}
+
+SheetSession::~SheetSession()
+{
+    OleServerRegistry::instance().unregisterServer("Excel.Application");
+    if (m_office && m_office->running())
+        m_office->kill();  // a test office holds nothing worth a clean exit
+    m_office.reset();
+}
+
+std::shared_ptr<SheetOffice> SheetSession::office()
+{
+    if (!m_office || !m_office->running()) {
+        m_office = SheetOffice::start(options);
+        ++m_starts;
+    }
+    return m_office;
+}
+
+QString SheetSession::path(const QString& name) const
+{
+    return QDir(m_folder.path()).filePath(name);
+}
+
+QString SheetSession::copyFixture(const QString& name) const
+{
+    QString source = QDir(qEnvironmentVariable("KIOTU_SOURCE_DIR")).filePath(QStringLiteral("tests/sheet/data/") + name);
+    QString target = path(name);
+    QFile::remove(target);
+    QFile::copy(source, target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
