@@ -144,8 +144,10 @@ HWND X11WindowSystem::findByTitle(const QString& wanted)
         for (unsigned long i = 0; i < list.count(); ++i)
             windows.push_back(static_cast<HWND>(list.item(i)));
     }
-    if (windows.empty()) {
-        // No manager: the root's children are the top-level windows.
+    if (!managerRunning()) {
+        // Without a manager the root's children are the top-level windows.
+        // (With one, a window that is not in its list yet is not taken up
+        // yet either, and its place cannot be set.)
         Window rootReturn, parent;
         Window* children = nullptr;
         unsigned int count = 0;
@@ -161,6 +163,12 @@ HWND X11WindowSystem::findByTitle(const QString& wanted)
             return window;
     }
     return 0;
+}
+
+bool X11WindowSystem::managerRunning()
+{
+    Property check(m_display, m_root, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    return check.valid() && check.count() > 0;
 }
 
 bool X11WindowSystem::isWindow(HWND window)
@@ -242,12 +250,25 @@ bool X11WindowSystem::maximized(HWND window)
 X11WindowSystem::Extents X11WindowSystem::frameExtents(HWND window)
 {
     Extents extents;
-    Property frame(m_display, window, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
-    if (frame.count() >= 4) {
-        extents.left = frame.item(0);
-        extents.right = frame.item(1);
-        extents.top = frame.item(2);
-        extents.bottom = frame.item(3);
+    const Atom name = atom("_NET_FRAME_EXTENTS");
+    // A window the manager has only just taken up may not have them yet:
+    // ask, and wait a little.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        Property frame(m_display, window, name, XA_CARDINAL);
+        if (frame.count() >= 4) {
+            extents.left = frame.item(0);
+            extents.right = frame.item(1);
+            extents.top = frame.item(2);
+            extents.bottom = frame.item(3);
+            return extents;
+        }
+        if (attempt == 0) {
+            if (!managerRunning())
+                return extents;
+            sendToRoot(window, atom("_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
+            XFlush(m_display);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return extents;
 }
@@ -301,7 +322,7 @@ bool X11WindowSystem::setNormalRect(HWND window, const RECT& rect)
     long height = std::max(1L, rect.bottom - rect.top - frame.top - frame.bottom);
     {
         XErrorTrap trap(m_display);
-        if (Property(m_display, m_root, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW).valid()) {
+        if (managerRunning()) {
             sendToRoot(window, atom("_NET_MOVERESIZE_WINDOW"),
                        {kStaticGravity | kMoveResizeXYWH | (kSourcePager << 12), x, y, width, height});
         } else {

@@ -43,6 +43,7 @@ private:
     };
     unsigned long atom(const char* name);
     bool exists(HWND window);
+    bool managerRunning();
     bool maximized(HWND window);
     Extents frameExtents(HWND window);
     bool outerRect(HWND window, RECT& rect);
