@@ -118,7 +118,7 @@ TMain::TMain(QWidget* Owner)
     RestoreWindowPos(winId(), "Kiotu");
 
     // TODO(ConnectAccountCommands): ConnectAccountCommands();
-    // TODO(ConnectWorkbookCommands): ConnectWorkbookCommands();
+    ConnectWorkbookCommands();
     ConnectListingCommands();
     // TODO(ConnectCategoryCommands): ConnectCategoryCommands();
 
@@ -345,7 +345,7 @@ void TMain::closeEvent(QCloseEvent* event)
 void TMain::FormClose(TObject*, TCloseAction&)
 {
     if (ExcelOpen == 1) {
-        // TODO(CloseExcelClick): CloseExcelClick(nullptr); saves the workbook, stores Excel's place, quits Excel
+        CloseExcelClick(nullptr);
     }
     if (BrowserAttached == 1) {
         SaveWindowPos(BrowserWnd, "Internet Explorer");

@@ -209,6 +209,24 @@ public:
     // -- browser and account commands
 
     // -- workbook commands
+    // Attach a workbook, choose its start row again, close Excel, step one
+    // listing back; the cell access with the busy retry.
+    void StartExcelClick(TObject* Sender = nullptr);
+    void SelectRowClick(TObject* Sender = nullptr);
+    void CloseExcelClick(TObject* Sender = nullptr);
+    void PreviousTitleClick(TObject* Sender = nullptr);
+    int SelectStartRow();
+    void FindPriceColumn();
+    int FindHeaderColumn(AnsiString header);
+    bool ReadExcelCell(int row, int col, AnsiString& text);
+    bool WriteExcelCell(int row, int col, AnsiString text);
+    void FixExcelEditMode();
+    // The open dialog OpenDialog1: false when cancelled. Tests answer it
+    // by overriding.
+    virtual bool ExecuteOpenDialog1(const AnsiString& folder, const QString& filter, AnsiString& file);
+    std::shared_ptr<class ItemWorkbook> m_itemWorkbook;
+    std::shared_ptr<class TMainWorkbookBar> m_workbookBar;
+    class ItemWorkbook& itemWorkbook();
 
     // -- listing form commands
     // The item set and the fill of the listing or relisting form
