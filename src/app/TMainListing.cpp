@@ -17,9 +17,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/BrowserFailure.h"
 #include "app/TRadioGroup.h"
 #include "app/TShuppinFields.h"
-#include "platform/ole/HResult.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
@@ -84,23 +84,21 @@ void showUncaughtError(const std::exception& error)
 }
 
 // The item set found no listing page because the browser failed: a lost
-// browser is attached or started again, any other error is shown; the
-// last listing is stepped back either way.
+// browser is attached or started again (which gives the bar back), any
+// other error is shown; the last listing is stepped back either way.
 void itemSetBrowserFailure(TMain& main)
 {
-    HRESULT code = static_cast<HRESULT>(main.Browser.ErrorCode);
-    if (code == HResult::Disconnected || code == HResult::ServerUnavailable) {
-        MessageBox(QStringLiteral("Internet Explorerから切断されています。接続し直します。"), QStringLiteral("警告"),
-                   MessageIcon::Warning);
-        main.BrowserAttached = 0;
-        main.EnableControls(true);
-    } else {
-        MessageBox(QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n") + main.Browser.ErrorMessage,
-                   QStringLiteral("警告"), MessageIcon::Warning);
+    int way = main.HandleBrowserFailure();
+    if (way == BrowserFailure::Reported)
         main.SetBusyView(1);
-        main.EnableControls(true);
-    }
+    if (main.CurrentRow > main.StartRow)
+        main.PreviousTitleClick(nullptr);
+    MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
+                              "※注意：Yahooにアップロードされている画像はそのままです。"),
+               QStringLiteral("情報"), MessageIcon::Information);
     main.Animate1->move(main.CategoryMarkLeft, main.CategoryMarkTop);
+    if (way != BrowserFailure::Reconnect)
+        main.EnableControls(true);
 }
 
 }  // namespace
