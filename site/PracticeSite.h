@@ -71,8 +71,17 @@ struct SiteRecord {
 // A misbehaviour armed for a route. Transport kinds are applied by the site
 // itself: "slow" (seconds), "stall", "drop", "error" (status), "no_change",
 // "hold_load". Any other kind is a page-content fault the page handler reads
-// with SiteRequest::hasFault.
+// with SiteRequest::hasFault. The browser retries a request whose kept-alive
+// connection was dropped, so "drop" usually wants count 0 (until cleared).
 struct SiteFault {
+    SiteFault() = default;
+    SiteFault(std::string kind, std::string path, int count = 1)
+        : kind(std::move(kind))
+        , path(std::move(path))
+        , count(count)
+    {
+    }
+
     std::string kind;
     std::string path;           // exact request path
     std::string method;         // "" for any

@@ -1,0 +1,178 @@
+// How the browser server fails: no browser behind a stale port file, the
+// browser process killed, its page closed, the site misbehaving.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/ole/OleError.h"
+#include "platform/ole/OleServerRegistry.h"
+#include "tests/support/BareCdp.h"
+#include "tests/support/BrowserSession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool waitUntil(const std::function<bool()>& condition, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool idle(const Variant& ie)
+{
+    return !ie.OlePropertyGet("Busy").ToBool();
+}
+
+bool complete(const Variant& ie)
+{
+    return idle(ie) && ie.OlePropertyGet("Document").OlePropertyGet("ReadyState").ToString() == "complete";
+}
+
+// The code the call raises, or 0 when it raises nothing.
+HRESULT codeOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const EOleSysError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+int shellWindowCount()
+{
+    return CreateOleObject("Shell.Application").OleFunction("Windows").OlePropertyGet("Count").ToInt();
+}
+
+}  // namespace
+
+TEST(BrowserFaults, StalePortFileIsNoBrowserAndARunningOneIsFoundAgain)
+{
+    BrowserSession session;
+    // A profile left by a browser that has ended: its port file names a
+    // port nothing listens on.
+    const std::string stale = session.profileRoot() + "/000000000000001-1-0";
+    std::filesystem::create_directories(stale);
+    std::ofstream(stale + "/DevToolsActivePort") << "1\n/devtools/browser/gone\n";
+    EXPECT_EQ(shellWindowCount(), 0);
+
+    Variant started = session.startBrowser();
+    started.OleProcedure("Navigate2", Variant::FromUtf8(session.site().siteUrl("/fixture/target")));
+    ASSERT_TRUE(waitUntil([&] { return complete(started); }, 15000));
+    EXPECT_NE(started.OlePropertyGet("HWND").ToInt(), 0);
+
+    // Found again through the shell, as another program run would.
+    Variant windows = CreateOleObject("Shell.Application").OleFunction("Windows");
+    ASSERT_EQ(windows.OlePropertyGet("Count").ToInt(), 1);
+    Variant found = windows.OleFunction("item", 0);
+    EXPECT_TRUE(windows.OleFunction("item", 1).IsNull());
+    EXPECT_EQ(found.OlePropertyGet("FullName").ToUtf8(), "/usr/lib/chromium/chromium");
+    EXPECT_EQ(found.OlePropertyGet("HWND").ToInt(), started.OlePropertyGet("HWND").ToInt());
+    Variant doc = found.OlePropertyGet("Document");
+    EXPECT_EQ(doc.OlePropertyGet("title").ToString(), "到着");
+    Variant field = doc.OleFunction("getElementsByName", QStringLiteral("Title")).OleFunction("item", 0);
+    EXPECT_EQ(field.OlePropertyGet("value").ToString(), "到着ページ");
+
+    // Its page closed while the browser runs on: the objects are
+    // disconnected.
+    BareCdp(session.profileRoot()).closePage();
+    ASSERT_TRUE(waitUntil([&] { return codeOf([&] { found.OlePropertyGet("Busy"); }) != 0; }, 5000));
+    EXPECT_EQ(codeOf([&] { found.OlePropertyGet("Busy"); }), HResult::Disconnected);
+    EXPECT_EQ(codeOf([&] { doc.OlePropertyGet("title"); }), HResult::Disconnected);
+    EXPECT_EQ(codeOf([&] { field.OlePropertyGet("value"); }), HResult::Disconnected);
+    EXPECT_EQ(codeOf([&] { started.OleProcedure("Navigate2", QStringLiteral("http://auctions.kiotu.test/jp")); }),
+              HResult::Disconnected);
+}
+
+TEST(BrowserFaults, KilledBrowserRaisesServerUnavailableAtOnce)
+{
+    BrowserSession session;
+    Variant ie = session.startBrowser();
+    ie.OleProcedure("Navigate2", Variant::FromUtf8(session.site().siteUrl("/fixture/elements")));
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    Variant doc = ie.OlePropertyGet("Document");
+    Variant field = doc.OleFunction("getElementsByName", QStringLiteral("Title")).OleFunction("item", 0);
+
+    session.killBrowsers();
+    ASSERT_TRUE(waitUntil([&] { return codeOf([&] { ie.OlePropertyGet("Busy"); }) != 0; }, 5000));
+    auto started = Clock::now();
+    EXPECT_EQ(codeOf([&] { ie.OlePropertyGet("Busy"); }), HResult::ServerUnavailable);
+    EXPECT_EQ(codeOf([&] { doc.OlePropertyGet("ReadyState"); }), HResult::ServerUnavailable);
+    EXPECT_EQ(codeOf([&] { field.OlePropertyGet("value"); }), HResult::ServerUnavailable);
+    EXPECT_EQ(codeOf([&] { field.OlePropertySet("value", QStringLiteral("x")); }), HResult::ServerUnavailable);
+    EXPECT_EQ(codeOf([&] { ie.OleProcedure("Navigate2", QStringLiteral("http://auctions.kiotu.test/jp")); }),
+              HResult::ServerUnavailable);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(shellWindowCount(), 0);
+    // Quit on a browser that has gone raises, as the driver expects.
+    EXPECT_NE(codeOf([&] { ie.OleProcedure("Quit"); }), 0);
+}
+
+TEST(BrowserFaults, SiteMisbehaviourNeverHangsTheServer)
+{
+    BrowserSession session;
+    PracticeSite& site = session.site();
+    Variant ie = session.startBrowser();
+    Variant doc = ie.OlePropertyGet("Document");
+    auto navigate = [&](const std::string& path) {
+        ie.OleProcedure("Navigate2", Variant::FromUtf8(site.siteUrl(path)));
+    };
+
+    // Dropped connection: the browser shows its own error page; the
+    // server answers and goes on.
+    site.armFault({"drop", "/fixture/target", 0});
+    navigate("/fixture/target");
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    site.clearFaults();
+    EXPECT_NE(doc.OlePropertyGet("title").ToString(), "到着");
+    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Title")).OlePropertyGet("length").ToInt(), 0);
+
+    // Slow answer: busy until it comes, the old page still usable.
+    SiteFault slow{"slow", "/fixture/target"};
+    slow.seconds = 1.5;
+    site.armFault(slow);
+    navigate("/fixture/target");
+    EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool()) << "busy from the navigation's start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool());
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    EXPECT_EQ(doc.OlePropertyGet("title").ToString(), "到着");
+
+    // Stalled in the middle of the page: busy, the calls still answer.
+    site.armFault({"stall", "/fixture/elements"});
+    navigate("/fixture/elements");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool());
+    auto started = Clock::now();
+    doc.OlePropertyGet("title");
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    site.clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Shipping")).OlePropertyGet("length").ToInt(), 3);
+
+    // A page that never completes: its elements are there, busy stays.
+    navigate("/fixture/never");
+    ASSERT_TRUE(waitUntil([&] { return doc.OlePropertyGet("title").ToString() == "終わらないページ"; }, 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool());
+    EXPECT_EQ(doc.OlePropertyGet("ReadyState").ToString(), "interactive");
+    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Title")).OleFunction("item", 0)
+                  .OlePropertyGet("value").ToString(),
+              "途中");
+
+    // A page that moves on by itself: the same Document follows it.
+    navigate("/fixture/moves?ms=200");
+    ASSERT_TRUE(waitUntil([&] { return complete(ie) && doc.OlePropertyGet("title").ToString() == "到着"; }, 15000));
+    EXPECT_EQ(site.records("fixture_target").back().field("from"), "moves");
+}
