@@ -1,0 +1,157 @@
+// Time of one item set on the practice listing page in headed Chromium
+// with real key strokes, against the fixed sleeps the fill prescribes
+// (200 ms after "{UP 8}", 300 ms after the Down keys, 200 ms after the
+// hour). Goal: the rest under 10% of those sleeps.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/TMain.h"
+#include "app/TRadioGroup.h"
+#include "app/TShuppinFields.h"
+#include "automation/TSendKeyKio.h"
+#include "tests/support/BrowserSession.h"
+#include "tests/support/DesktopSession.h"
+#include "tests/support/RecordingMessageSink.h"
+
+namespace {
+
+const double FixedSleepMs = 200 + 300 + 200;
+const int Rounds = 7;
+
+std::string sourceFile(const std::string& relative)
+{
+    QByteArray root = qgetenv("KIOTU_SOURCE_DIR");
+    return (root.isEmpty() ? std::string(".") : root.toStdString()) + "/" + relative;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    DesktopSession desktop;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kiotu"));
+
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QDir(config.path()).mkpath("Kiotu");
+    {
+        std::ifstream in(sourceFile("data/FieldsDefine.ini"), std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "data/FieldsDefine.ini not found; set KIOTU_SOURCE_DIR\n");
+            return 1;
+        }
+        std::ofstream(config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary) << in.rdbuf();
+    }
+
+    RecordingMessageSink messages;
+    TSendKeyKio sender;
+    InitMainFormTables();
+    {
+        BrowserSession::Options options;
+        options.display = BrowserOptions::Display::Headed;
+        BrowserSession session(options);
+        TMain main;
+        main.Timer1->stop();
+        main.ShuppinFields = new TShuppinFields(&main.Browser);
+        main.ShuppinFields->SendKey = &sender;
+        if (main.ShuppinFields->LoadDefinition() != 0)
+            return 1;
+        main.Browser.IE = session.startBrowser();
+        main.BrowserWnd = static_cast<HWND>(main.Browser.IE.OlePropertyGet("HWND").ToInt());
+        main.BrowserAttached = 1;
+        if (main.Browser.GetDocument() != 0)
+            return 1;
+        main.TempPriceSelect->SetItemIndex(0);
+        main.StartPrice1->setText("1500");
+        main.BuyPrice1->setText("2500");
+        main.TimeSway->SetItemIndex(1);
+
+        // One item set on a fresh listing page; -1 when it did not do its work.
+        auto itemSet = [&](bool send) -> double {
+            if (main.Browser.NavigateComplete(session.site().siteUrl("/jp/show/submit?category=1001")) != 0)
+                return -1;
+            // Every round adds the rows a fresh page lacks, as the first
+            // listing of a run does.
+            main.ShuppinFields->BankDefaultNum = 1;
+            main.ShuppinFields->KessaiDefaultNum = 1;
+            main.FillClosingDates();
+            main.ClosingDate->setCurrentIndex(3);
+            main.ClosingDateChange(nullptr);
+            main.ClosingTime->setCurrentIndex(7);
+            main.SendSelect->SetItemIndex(send ? 0 : 1);
+            std::size_t before = session.site().records("preview").size();
+
+            QElapsedTimer timer;
+            timer.start();
+            main.SetShuppinClick(nullptr);
+            double ms = timer.nsecsElapsed() / 1e6;
+
+            bool sent = session.site().waitForRecord("preview", send ? 10000 : 0)
+                        && session.site().records("preview").size() == before + 1;
+            if (!messages.messages.empty() || sent != send
+                || (!send && main.Browser.GetFormValue(0, "PayName2").empty()))
+                return -1;
+            return ms;
+        };
+        // The median of the rounds after a first one that warms the page up.
+        auto median = [&](bool send, std::vector<double>& times) -> double {
+            for (int round = 0; round <= Rounds; ++round) {
+                double ms = itemSet(send);
+                if (ms < 0)
+                    return -1;
+                if (round > 0)
+                    times.push_back(ms);
+            }
+            std::vector<double> sorted = times;
+            std::sort(sorted.begin(), sorted.end());
+            return sorted[sorted.size() / 2];
+        };
+        auto report = [](const char* what, double ms, const std::vector<double>& times) {
+            std::printf("%s: median %.1f ms, on top of the sleeps %.1f ms (%.1f%%) [", what, ms, ms - FixedSleepMs,
+                        100.0 * (ms - FixedSleepMs) / FixedSleepMs);
+            for (double t : times)
+                std::printf(" %.0f", t);
+            std::printf(" ]\n");
+        };
+
+        std::vector<double> sendTimes, fillTimes;
+        double withSend = median(true, sendTimes);
+        double fillOnly = median(false, fillTimes);
+        if (withSend < 0 || fillOnly < 0) {
+            std::fprintf(stderr, "an item set did not do its work\n");
+            return 1;
+        }
+
+        // What one driver call costs here: the fill makes some two hundred.
+        const int calls = 200;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < calls; ++i)
+            main.Browser.ExistsByName("Quantity");
+        double perCall = timer.nsecsElapsed() / 1e6 / calls;
+
+        std::printf("item set on the practice page (headed Chromium, real keys, 3 rows added), %d rounds each\n",
+                    Rounds);
+        std::printf("fixed sleeps: %.1f ms\n", FixedSleepMs);
+        report("item set, sent (includes the wait for the confirmation page)", withSend, sendTimes);
+        report("item set, not sent", fillOnly, fillTimes);
+        std::printf("driver call ExistsByName: %.2f ms each\n", perCall);
+        std::printf("goal: under 10%% on top of the sleeps: %s\n",
+                    fillOnly - FixedSleepMs < 0.1 * FixedSleepMs ? "met" : "not met");
+    }
+    FreeMainFormTables();
+    return 0;
+}
