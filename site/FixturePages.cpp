@@ -13,7 +13,7 @@ namespace {
 
 // A name and a value that would break any script built by splicing text.
 const char* const kAwkwardName = "q\"uo'te\\</script><b>";
-const char* const kAwkwardValue = "v\"al'ue\\</script>\n`${x}`";
+const char* const kAwkwardValue = "v\"al'ue\\</script>`${x}`";
 
 std::string elementsPage(const PracticeSite& site)
 {

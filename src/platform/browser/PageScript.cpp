@@ -108,11 +108,10 @@ const char* const Source = R"JS(
       if (l === 'previoussibling') return { v: skip(obj.previousSibling, 'previousSibling') };
       if (l === 'childnodes') return { v: children(obj) };
       if (l === 'submit' && obj instanceof HTMLFormElement) {
-        K.navigating = false; proto.submit.call(obj); return { v: K.navigating };
+        proto.submit.call(obj);
+        return { v: true };  // always sends the form
       }
-      if (l === 'click' && obj instanceof HTMLElement) {
-        K.navigating = false; proto.click.call(obj); return { v: K.navigating };
-      }
+      if (l === 'click' && obj instanceof HTMLElement) return { v: clickNavigates(obj) };
       if (l === 'focus' && obj instanceof HTMLElement) { proto.focus.call(obj); return { v: undefined }; }
     }
     if (obj instanceof CSSStyleDeclaration && l === 'csstext') {
@@ -120,6 +119,30 @@ const char* const Source = R"JS(
       return { v: kept && kept.now === obj.cssText ? kept.text : obj.cssText };
     }
     return null;
+  }
+
+  // Whether a click starts a navigation. A form submitted by the click is
+  // only scheduled (the navigation begins a few milliseconds later), so
+  // the submit and click events it raised tell it, once every listener
+  // of the page has had its say.
+  let lastSubmit = null;
+  let lastClick = null;
+  addEventListener('submit', (e) => { lastSubmit = e; }, true);
+  addEventListener('click', (e) => { lastClick = e; }, true);
+  function clickNavigates(el) {
+    K.navigating = false; lastSubmit = null; lastClick = null;
+    proto.click.call(el);
+    if (K.navigating) return true;
+    if (lastSubmit && !lastSubmit.defaultPrevented) return true;
+    if (lastClick && !lastClick.defaultPrevented) {
+      const a = el.closest('a[href]');
+      if (a && a.protocol !== 'javascript:') {
+        const here = new URL(location.href); const there = new URL(a.href);
+        here.hash = ''; there.hash = '';
+        if (here.href !== there.href || !a.hash) return true;
+      }
+    }
+    return false;
   }
 
   K.invoke = function (obj, name, kind, value, args) {
