@@ -157,6 +157,22 @@ function kiotuAddRow(box, stem, label) {
 }
 </script>)";
 
+// The insertion notice: confirmed inside the page, without a new page.
+const char* const NoticeBlock =
+    "<div id=\"notice\">出品前の確認事項をお読みください。<input type=\"button\" name=\"auc_insertion_ok\" "
+    "value=\"確認して進む\" onclick=\"kiotuConfirmNotice()\"></div>";
+
+// "notice_late:<ms>": the notice appears that long after the page; -1 when
+// the fault is not armed.
+int noticeDelay(const SiteRequest& request)
+{
+    const std::string prefix = "notice_late:";
+    for (const std::string& fault : request.pageFaults)
+        if (fault.compare(0, prefix.size(), prefix) == 0 && decimal(fault.substr(prefix.size())))
+            return std::stoi(fault.substr(prefix.size()));
+    return -1;
+}
+
 std::string listingForm(const SiteRequest& request, const std::string& id, const Draft& draft, bool withNotice)
 {
     const SiteFields& saved = draft.values;
@@ -165,16 +181,25 @@ std::string listingForm(const SiteRequest& request, const std::string& id, const
     f += hidden("draft", id) + hidden("category", draft.category);
     if (!draft.origin.empty())
         f += hidden("aID", draft.origin);
-    f += hidden("insertion_ok", withNotice ? "0" : "1");
-    if (withNotice && !request.hasFault("notice_missing"))
-        f += "<div id=\"notice\">出品前の確認事項をお読みください。<input type=\"button\" name=\"auc_insertion_ok\" "
-             "value=\"確認して進む\" onclick=\"kiotuConfirmNotice()\"></div>";
+    std::string confirmed = valueOf(saved, "insertion_ok");
+    f += hidden("insertion_ok", confirmed.empty() ? "0" : confirmed);
+    const int lateMs = noticeDelay(request);
+    const bool noticeHere = withNotice && !request.hasFault("notice_missing") && !request.hasFault("notice_in_form1");
+    if (noticeHere && lateMs < 0)
+        f += NoticeBlock;
+    if (noticeHere && lateMs >= 0)
+        f += "<span id=\"NoticePlace\"></span><script>setTimeout(function () {"
+             "document.getElementById('NoticePlace').outerHTML = '" + std::string(NoticeBlock) + "';}, "
+             + std::to_string(lateMs) + ");</script>";
     f += "<p>商品名 " + textInput("Title", valueOf(saved, "Title")) + "</p>";
     std::string mode = valueOf(saved, "DescMode");
     f += hidden("DescMode", mode.empty() ? "text" : mode);
     if (!request.hasFault("html_switch_missing"))
         f += "<p><a href=\"#\" id=\"HtmlSwitch\" onclick=\"return kiotuHtmlSwitch()\">HTMLタグ入力</a>"
              "<span id=\"HtmlMode\"></span></p>";
+    if (request.hasFault("html_switch_twice"))
+        f += "<p><a href=\"#\" onclick=\"document.getElementsByName('DescMode')[0].value = 'second'; "
+             "return false;\">HTMLタグ入力</a></p>";
     f += "<p><textarea name=\"Description\" rows=\"4\" cols=\"60\">" + HtmlEscape(valueOf(saved, "Description"))
          + "</textarea></p>";
     f += "<p><input type=\"submit\" name=\"ImageEntry\" value=\"画像登録画面へ\" formaction=\"/jp/show/image\">";
@@ -214,6 +239,8 @@ std::string listingForm(const SiteRequest& request, const std::string& id, const
             f += "<p><input type=\"submit\" name=\"auc_submit1\" id=\"auc_submit1\" value=\"確認する\"></p>";
     }
     f += "</form>";
+    if (withNotice && request.hasFault("notice_in_form1"))
+        f += "<form method=\"get\" action=\"/jp\">" + std::string(NoticeBlock) + "</form>";
     if (request.hasFault("listing_form_not_first"))
         f = "<form method=\"get\" action=\"/jp\"></form>" + f;
     return f;

@@ -196,3 +196,41 @@ TEST_F(ItemSet, ListIndexThatIsNoNumberStopsBeforeThePageChanges)
     EXPECT_TRUE(session->site().records("preview").empty());
     EXPECT_TRUE(main->SetShuppin->isEnabled());
 }
+
+// Pages that differ from the usual one in what the fill relies on.
+TEST_F(ItemSet, PageWithoutAddButtonsOrWithTheFormSecond)
+{
+    struct Case {
+        const char* fault;
+        const char* bankRows;
+        const char* lastBank;
+    };
+    const Case cases[] = {
+        // Each press still counts; the missing rows are passed over.
+        {"no_add_buttons", "1", "BankName1"},
+        // The listing form is the first with the start-price input.
+        {"listing_form_not_first", "3", "BankName3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        session->site().reset();
+        SiteFault fault;
+        fault.kind = c.fault;
+        fault.path = "/jp/show/submit";
+        session->site().armFault(fault);
+        openListingPage();
+        main->ShuppinFields->BankDefaultNum = 1;
+        main->ShuppinFields->KessaiDefaultNum = 1;
+        chooseSlot(1, 1);
+
+        main->SetShuppinClick(nullptr);
+
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(main->ShuppinFields->BankDefaultNum, 3);
+        SiteRecord record = sent();
+        EXPECT_EQ(record.field("#bank_rows"), c.bankRows);
+        EXPECT_TRUE(record.hasField(c.lastBank));
+        EXPECT_EQ(record.field("Quantity"), "1");
+        EXPECT_EQ(record.field("ClosingDate"), "1");
+    }
+}
