@@ -1,0 +1,113 @@
+// The practice site's log-in page through the real browser: the secure
+// address with the site's own certificate, the two fields of form 0, the
+// account check, the session cookie and the return to the top page.
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/BrowserSession.h"
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+struct LoginPage {
+    Variant ie;
+    Variant doc;
+
+    explicit LoginPage(BrowserSession& session) : ie(session.startBrowser()), doc(ie.OlePropertyGet("Document")) {}
+
+    bool complete() const
+    {
+        return !ie.OlePropertyGet("Busy").ToBool() && doc.OlePropertyGet("ReadyState").ToString() == "complete";
+    }
+
+    Variant field(const char* name) const
+    {
+        return doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", 0)
+            .OleFunction("item", QString::fromUtf8(name));
+    }
+
+    void logIn(const std::string& url, const char* id, const char* password)
+    {
+        ie.OleProcedure("Navigate2", Variant::FromUtf8(url));
+        ASSERT_TRUE(waitUntil([&] { return complete(); }));
+        ASSERT_EQ(doc.OlePropertyGet("title").ToString(), "ログイン") << doc.OlePropertyGet("url").ToUtf8();
+        field("login").OlePropertySet("value", Variant::FromUtf8(id));
+        field("passwd").OlePropertySet("value", Variant::FromUtf8(password));
+        doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", 0)
+            .OleProcedure("submit", 0);
+        ASSERT_TRUE(waitUntil([&] { return complete(); }));
+    }
+};
+
+}  // namespace
+
+TEST(SiteLogin, AccountIsCheckedRecordedAndLeadsToTheTopPage)
+{
+    BrowserSession session;
+    PracticeSite& site = session.site();
+    LoginPage page(session);
+
+    page.logIn(site.loginUrl(), "practice_seller", "wrong");
+    EXPECT_EQ(page.doc.OlePropertyGet("title").ToString(), "エラー");
+
+    page.logIn(site.loginUrl(), "practice_seller", "practice-pass");
+    EXPECT_EQ(page.doc.OlePropertyGet("title").ToString(), "オークション トップ");
+    EXPECT_EQ(page.ie.OlePropertyGet("LocationURL").ToUtf8(), site.siteUrl("/jp"));
+    EXPECT_NE(page.doc.OlePropertyGet("cookie").ToUtf8().find("kiotu_session="), std::string::npos);
+
+    std::vector<SiteRecord> logins = site.records("login");
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[1].field("login"), "practice_seller");
+    EXPECT_EQ(logins[1].field("passwd"), "practice-pass");
+    EXPECT_EQ(logins[1].field("done"), site.siteUrl("/jp"));
+
+    // A return address off the auction site goes to the top page instead.
+    page.logIn(site.loginHostUrl("/config/login?.done=http://elsewhere.test/jp"), "practice_seller",
+               "practice-pass");
+    EXPECT_EQ(page.ie.OlePropertyGet("LocationURL").ToUtf8(), site.siteUrl("/jp"));
+}
+
+TEST(SiteLogin, PageFaultsChangeTheFields)
+{
+    BrowserSession session;
+    PracticeSite& site = session.site();
+    LoginPage page(session);
+    auto countByName = [&](const char* name) {
+        return page.doc.OleFunction("getElementsByName", QString::fromUtf8(name)).OlePropertyGet("length").ToInt();
+    };
+    struct Case {
+        const char* fault;
+        int logins;
+        int passwds;
+        bool inForm0;
+    };
+    const Case cases[] = {
+        {"", 1, 1, true},
+        {"login_no_fields", 0, 0, false},
+        {"login_passwd_only", 0, 1, true},
+        {"login_in_form1", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        if (*c.fault)
+            site.armFault({c.fault, "/config/login"});
+        page.ie.OleProcedure("Navigate2", Variant::FromUtf8(site.loginUrl()));
+        ASSERT_TRUE(waitUntil([&] { return page.complete(); }));
+        EXPECT_EQ(countByName("login"), c.logins) << c.fault;
+        EXPECT_EQ(countByName("passwd"), c.passwds) << c.fault;
+        EXPECT_EQ(!page.field("passwd").IsNull(), c.inForm0) << c.fault;
+    }
+}
