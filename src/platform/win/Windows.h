@@ -17,8 +17,8 @@ HWND GetForegroundWindow();
 int GetWindowTextA(HWND window, char* buffer, int maxCount);
 // Uses rcNormalPosition; the record's length must be 44.
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
-// Fills rcNormalPosition (and showCmd: SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED
-// or SW_SHOWNORMAL); the record's length must be 44.
+// Fills rcNormalPosition (showCmd SW_SHOWNORMAL, no minimised or maximised
+// positions); the record's length must be 44.
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 BOOL IsWindow(HWND window);
 // Takes the Close item / button away from the window's frame.

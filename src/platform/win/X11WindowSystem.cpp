@@ -171,6 +171,16 @@ bool X11WindowSystem::managerRunning()
     return check.valid() && check.count() > 0;
 }
 
+bool X11WindowSystem::managed(HWND window)
+{
+    Property list(m_display, m_root, atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    for (unsigned long i = 0; i < list.count(); ++i) {
+        if (static_cast<HWND>(list.item(i)) == window)
+            return true;
+    }
+    return false;
+}
+
 bool X11WindowSystem::isWindow(HWND window)
 {
     return exists(window);
@@ -263,7 +273,7 @@ X11WindowSystem::Extents X11WindowSystem::frameExtents(HWND window)
             return extents;
         }
         if (attempt == 0) {
-            if (!managerRunning())
+            if (!managed(window))
                 return extents;
             sendToRoot(window, atom("_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
             XFlush(m_display);
@@ -322,10 +332,11 @@ bool X11WindowSystem::setNormalRect(HWND window, const RECT& rect)
     long height = std::max(1L, rect.bottom - rect.top - frame.top - frame.bottom);
     {
         XErrorTrap trap(m_display);
-        if (managerRunning()) {
+        if (managed(window)) {
             sendToRoot(window, atom("_NET_MOVERESIZE_WINDOW"),
                        {kStaticGravity | kMoveResizeXYWH | (kSourcePager << 12), x, y, width, height});
         } else {
+            // Not taken up by a manager (yet): the window is moved itself.
             XMoveResizeWindow(m_display, window, int(x), int(y), unsigned(width), unsigned(height));
         }
         XFlush(m_display);

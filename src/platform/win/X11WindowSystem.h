@@ -44,6 +44,8 @@ private:
     unsigned long atom(const char* name);
     bool exists(HWND window);
     bool managerRunning();
+    // In the manager's list of windows.
+    bool managed(HWND window);
     bool maximized(HWND window);
     Extents frameExtents(HWND window);
     bool outerRect(HWND window, RECT& rect);
