@@ -1,5 +1,7 @@
 #include "platform/win/NamedMutex.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,12 +13,14 @@ namespace {
 constexpr char kFrontRequest[] = "front\n";
 constexpr char kFrontDone[] = "done\n";
 
-QString runtimeFolder()
+// The user's own runtime folder; else the shared temporary folder, where
+// the names carry the user id so that users do not block each other.
+QString basePath(const QString& name)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return folder;
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return folder + QLatin1Char('/') + name;
+    return QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-%1").arg(getuid());
 }
 
 }  // namespace
@@ -36,12 +40,12 @@ NamedMutex::~NamedMutex()
 
 QString NamedMutex::LockPath(const QString& name)
 {
-    return runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    return basePath(name) + QStringLiteral(".lock");
 }
 
 QString NamedMutex::ServerName(const QString& name)
 {
-    return runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".socket");
+    return basePath(name) + QStringLiteral(".socket");
 }
 
 bool NamedMutex::IsHeld() const

@@ -10,8 +10,8 @@ class QLockFile;
 
 // A mutex named across the user's processes, for the program's
 // single-instance rule ("Kiotu"). It is a lock file in $XDG_RUNTIME_DIR
-// (else the temporary folder); a lock left by a process that died counts as
-// free. The holder also listens on a local socket of the same name, so a
+// (else in the temporary folder, named with the user id); a lock left by a
+// process that died counts as free. The holder also listens on a local socket of the same name, so a
 // second start can ask it to come to the front.
 //
 // First start:                         Second start:
