@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/TCategory.h"
 #include "app/TRadioGroup.h"
 #include "app/TRegManage.h"
 #include "app/TShuppinFields.h"
@@ -117,10 +118,10 @@ TMain::TMain(QWidget* Owner)
 
     RestoreWindowPos(winId(), "Kiotu");
 
-    // TODO(ConnectAccountCommands): ConnectAccountCommands();
+    ConnectAccountCommands();
     ConnectWorkbookCommands();
     ConnectListingCommands();
-    // TODO(ConnectCategoryCommands): ConnectCategoryCommands();
+    ConnectCategoryCommands();
 
     Timer1->setInterval(100);
     Timer1->start();
@@ -179,7 +180,7 @@ void TMain::Timer1Timer(TObject*)
     ProcessMessages();
 
     if (SystemValues->Values("YAHOO_ID") == NotSetMarker && SystemValues->Values("PASSWORD") == NotSetMarker) {
-        // TODO(AskYahooID): ask for the account through ini and store it in SystemValues
+        AskAccount(ini);
     }
 
     if (SystemValues->Values("INIT_START") == "0") {
@@ -200,7 +201,7 @@ void TMain::Timer1Timer(TObject*)
         Animate1->hide();
     }
 
-    // TODO(StartIEClick): StartIEClick(nullptr); attach or start the browser and log in
+    StartIEClick(nullptr);
 
     SubPanel->hide();
     ReadingPanel->setGeometry(256, 40, 387, 41);
@@ -208,7 +209,8 @@ void TMain::Timer1Timer(TObject*)
     ReadingPanel->raise();
     ProcessMessages();
 
-    // TODO(TCategory): Category = new TCategory(nullptr, DataFolder); Category->LoadCategoryTree();
+    Category = new TCategory(nullptr, DataFolder);
+    Category->LoadCategoryTree();
 
     ReadingPanel->hide();
     // Only the sub panel's view gets it back: with the main panel showing
@@ -356,7 +358,11 @@ void TMain::FormClose(TObject*, TCloseAction&)
             SendKey->SendKeys("^{F4}", false);  // closes the page's tab
         }
     }
-    // TODO(TCategory): if (Category) { Category->close(); delete Category; Category = nullptr; }
+    if (Category) {
+        Category->close();
+        delete Category;
+        Category = nullptr;
+    }
 
     ViewState = 1;
     SideButtonClick(nullptr);

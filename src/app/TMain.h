@@ -207,6 +207,28 @@ public:
     void ConnectCategoryCommands();
 
     // -- browser and account commands
+    // The account dialog; on OK both keys are written through ini (the
+    // password protected) and true is given.
+    bool AskYahooID(TIniFile* ini, AnsiString* id, AnsiString* password);
+    // Asks for the account with the stored values and, when confirmed,
+    // keeps the new ones in SystemValues (the password in stored form).
+    bool AskAccount(TIniFile* ini);
+    void SetYahooIDClick(TObject* Sender = nullptr);
+    // Attaches or starts the browser (while none is attached), opens the
+    // log-in page and logs in.
+    void StartIEClick(TObject* Sender = nullptr);
+    void AutoLogin();
+    // The commands' reaction to a failed browser call, by the code the
+    // browser recorded: for a browser that has gone, the user is told and
+    // a browser is attached or started again and logged in; any other
+    // error is shown with its text. Gives the way taken (BrowserFailure::Way:
+    // 0 none, 1 reconnected, 2 error shown).
+    int HandleBrowserFailure();
+    // The stored form of a password, and the password of a stored value
+    // (a value not in protected form is the password itself).
+    AnsiString ProtectedPassword(const AnsiString& password) const;
+    AnsiString UnprotectedPassword(const AnsiString& stored) const;
+
 
     // -- workbook commands
     // Attach a workbook, choose its start row again, close Excel, step one
@@ -255,6 +277,13 @@ public:
     ClosingSlots Slots;
 
     // -- category commands
+    // The category button, the picker's poll and the opening of a
+    // category's listing page with its insertion notice and tag input.
+    void CategoryButtonClick(TObject* Sender = nullptr);
+    void Timer2Timer(TObject* Sender = nullptr);
+    void GotoGategory(AnsiString number);
+    // Presses the insertion notice's button: 0 pressed, -1 otherwise.
+    int WaitInsertionConfirm();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

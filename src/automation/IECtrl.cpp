@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "platform/browser/BrowserOptions.h"
 #include "platform/ole/OleError.h"
 #include "platform/ole/OleServerRegistry.h"
 #include "platform/vcl/Cp932.h"
@@ -11,9 +12,13 @@
 
 namespace {
 
-// The file name of the browser program whose windows Startup attaches to;
-// a window's "FullName" (the program's path) must end in it.
-const char* const BrowserProgramFileName = "chromium";
+// The file name of the browser program whose windows Startup attaches to
+// ("chromium"); a window's "FullName" (the program's path) must end in it.
+AnsiString BrowserProgramFileName()
+{
+    const std::string path = BrowserOptions().chromiumPath;
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 constexpr int MaxWaitSeconds = 120;
 constexpr int PollMilliseconds = 5;
@@ -31,7 +36,7 @@ AnsiString AsciiUpper(AnsiString text)
 // ASCII upper case over the file name's length.
 bool IsBrowserProgram(const AnsiString& fullName)
 {
-    const AnsiString wanted = AsciiUpper(BrowserProgramFileName);
+    const AnsiString wanted = AsciiUpper(BrowserProgramFileName());
     if (fullName.size() < wanted.size())
         return false;
     return AsciiUpper(fullName.substr(fullName.size() - wanted.size())) == wanted;

@@ -93,6 +93,12 @@ TEST(BrowserFaults, StalePortFileIsNoBrowserAndARunningOneIsFoundAgain)
     EXPECT_EQ(codeOf([&] { field.OlePropertyGet("value"); }), HResult::Disconnected);
     EXPECT_EQ(codeOf([&] { started.OleProcedure("Navigate2", QStringLiteral("http://auctions.kiotu.test/jp")); }),
               HResult::Disconnected);
+
+    // The browser runs on with its other page; Quit ends it.
+    ASSERT_EQ(shellWindowCount(), 1);
+    CreateOleObject("Shell.Application").OleFunction("Windows").OleFunction("item", 0).OleProcedure("Quit");
+    EXPECT_EQ(shellWindowCount(), 0);
+    EXPECT_TRUE(session.browserPids().empty());
 }
 
 TEST(BrowserFaults, KilledBrowserRaisesServerUnavailableAtOnce)

@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/browser/ChromiumProcess.h"
 #include "platform/browser/ElementProxy.h"
 #include "platform/browser/PageScript.h"
 #include "platform/ole/OleError.h"
@@ -46,18 +47,21 @@ BrowserPage::BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, con
 {
 }
 
-BrowserPage::~BrowserPage() = default;
+BrowserPage::~BrowserPage()
+{
+    m_connection->removeEventHandler(m_handlerId);
+}
 
 std::shared_ptr<BrowserPage> BrowserPage::Attach(std::shared_ptr<CdpConnection> connection, int pid,
                                                  const BrowserOptions& options)
 {
     std::shared_ptr<BrowserPage> page(new BrowserPage(std::move(connection), pid, options));
-    std::weak_ptr<BrowserPage> weak = page;
-    page->m_connection->addEventHandler([weak](const std::string& method, const json& params,
-                                               const std::string& sessionId) {
-        if (auto self = weak.lock())
-            self->onEvent(method, params, sessionId);
-    });
+    // The handler never owns the page: the page removes it when it goes.
+    BrowserPage* raw = page.get();
+    page->m_handlerId = page->m_connection->addEventHandler(
+        [raw](const std::string& method, const json& params, const std::string& sessionId) {
+            raw->onEvent(method, params, sessionId);
+        });
     try {
         page->attachFirstPage();
     } catch (const CdpError& e) {
@@ -269,6 +273,7 @@ void BrowserPage::quit()
         // the connection closes while the browser ends
     }
     m_connection->waitClosed(5000);
+    ChromiumProcess::Reap(m_pid, 2000);
 }
 
 int BrowserPage::currentContext()
@@ -405,13 +410,15 @@ Variant BrowserPage::invokeDocument(const std::string& name, const char* kind, c
         try {
             return invoke(context, std::string(), name, kind, args, value);
         } catch (const EOleSysError& e) {
-            if (e.ErrorCode() != HResult::Disconnected || attempt >= 3 || isCurrent(context))
+            if (e.ErrorCode() != HResult::Disconnected || attempt >= 3)
                 throw;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_pageGone)
-                    throw;
-            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_pageGone)
+                throw;
+            // The document went away under the call; its event may still
+            // be on its way.
+            if (m_context == context)
+                m_context = 0;
         }
     }
 }

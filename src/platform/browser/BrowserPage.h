@@ -65,6 +65,7 @@ private:
     int m_pid = 0;
     BrowserOptions m_options;
     std::string m_worldName;  // our isolated world, one per session
+    int m_handlerId = 0;
     std::string m_targetId;
     std::string m_sessionId;
 

@@ -84,10 +84,24 @@ CdpConnection::~CdpConnection()
         m_thread.join();
 }
 
-void CdpConnection::addEventHandler(EventHandler handler)
+int CdpConnection::addEventHandler(EventHandler handler)
 {
     std::lock_guard<std::mutex> lock(m_handlersMutex);
-    m_handlers.push_back(std::move(handler));
+    m_handlers[m_nextHandler] = std::move(handler);
+    return m_nextHandler++;
+}
+
+void CdpConnection::removeEventHandler(int id)
+{
+    std::lock_guard<std::mutex> lock(m_handlersMutex);
+    m_handlers.erase(id);
+}
+
+void CdpConnection::dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId)
+{
+    std::lock_guard<std::mutex> lock(m_handlersMutex);
+    for (const auto& [id, handler] : m_handlers)
+        handler(method, params, sessionId);
 }
 
 bool CdpConnection::isOpen() const
@@ -194,14 +208,7 @@ void CdpConnection::onMessage(const std::string& text)
     }
     std::string method = message.value("method", std::string());
     std::string sessionId = message.value("sessionId", std::string());
-    const nlohmann::json params = message.value("params", nlohmann::json::object());
-    std::vector<EventHandler> handlers;
-    {
-        std::lock_guard<std::mutex> lock(m_handlersMutex);
-        handlers = m_handlers;
-    }
-    for (const EventHandler& handler : handlers)
-        handler(method, params, sessionId);
+    dispatch(method, message.value("params", nlohmann::json::object()), sessionId);
 }
 
 void CdpConnection::onClosed()
@@ -213,11 +220,5 @@ void CdpConnection::onClosed()
         m_open = false;
     }
     m_answered.notify_all();
-    std::vector<EventHandler> handlers;
-    {
-        std::lock_guard<std::mutex> lock(m_handlersMutex);
-        handlers = m_handlers;
-    }
-    for (const EventHandler& handler : handlers)
-        handler("Kiotu.connectionClosed", nlohmann::json::object(), std::string());
+    dispatch("Kiotu.connectionClosed", nlohmann::json::object(), std::string());
 }

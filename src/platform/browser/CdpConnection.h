@@ -49,8 +49,11 @@ public:
     CdpConnection(const CdpConnection&) = delete;
     CdpConnection& operator=(const CdpConnection&) = delete;
 
-    // Several handlers may listen; each gets every event.
-    void addEventHandler(EventHandler handler);
+    // Several handlers may listen; each gets every event, on the
+    // connection's thread. Removing a handler waits until it has returned,
+    // so its owner may go away right after.
+    int addEventHandler(EventHandler handler);
+    void removeEventHandler(int id);
 
     // Sends a command and waits for its answer's "result".
     nlohmann::json call(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
@@ -83,6 +86,8 @@ private:
     std::map<int, Pending> m_pending;
     int m_nextId = 1;
     bool m_open = false;
-    std::vector<EventHandler> m_handlers;
+    std::map<int, EventHandler> m_handlers;
+    int m_nextHandler = 1;
     std::mutex m_handlersMutex;
+    void dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
 };

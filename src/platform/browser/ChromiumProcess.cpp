@@ -220,3 +220,15 @@ void ChromiumProcess::Kill(int pid)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+
+void ChromiumProcess::Reap(int pid, int timeoutMs)
+{
+    if (pid <= 0)
+        return;
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        int r = waitpid(pid, nullptr, WNOHANG);
+        if (r == pid || r < 0)
+            return;  // reaped, or not our child
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}

@@ -41,6 +41,9 @@ public:
     // Ends a browser by its process id (its whole process group) and reaps
     // it when it is our child.
     static void Kill(int pid);
+    // Waits up to timeoutMs for an ended browser that is our child, so no
+    // zombie is left behind; returns at once for any other process.
+    static void Reap(int pid, int timeoutMs);
 
 private:
     void removeStaleProfiles(const std::string& root) const;
