@@ -1,10 +1,10 @@
 #include "tests/support/DesktopSession.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -30,6 +30,14 @@ constexpr auto kStartTimeout = std::chrono::seconds(15);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("desktop session: " + what); }
+
+// The end of a log, for a failure message (the log goes with the session).
+std::string logTail(const std::string& path)
+{
+    std::ifstream log(path);
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
 
 // Whether a window manager has announced itself on the display.
 bool windowManagerRunning(Display* display)
@@ -69,7 +77,7 @@ public:
         const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit(127);
             if (nullFd >= 0)
@@ -193,7 +201,7 @@ void DesktopSession::startServer()
     }
     ::close(pipeFds[0]);
     if (number.empty() || number.back() != '\n')
-        fail("Xvfb did not start (see " + m_runtimeDir + "/xvfb.log)");
+        fail("Xvfb did not start:\n" + logTail(m_runtimeDir + "/xvfb.log"));
     number.pop_back();
     m_display = ":" + number;
 
@@ -218,7 +226,7 @@ void DesktopSession::startWindowManager()
     const auto deadline = Clock::now() + kStartTimeout;
     while (!windowManagerRunning(m_connection.get())) {
         if (!m_windowManager->running() || Clock::now() >= deadline)
-            fail("openbox did not start (see " + m_runtimeDir + "/openbox.log)");
+            fail("openbox did not start:\n" + logTail(m_runtimeDir + "/openbox.log"));
         std::this_thread::sleep_for(kPollInterval);
     }
 }
@@ -228,7 +236,7 @@ void DesktopSession::setKeyboard()
     Process setxkbmap({ "setxkbmap", "-display", m_display, "-model", "jp106", "-layout", "jp" },
         m_runtimeDir + "/setxkbmap.log");
     if (setxkbmap.waitExit(kStartTimeout) != 0)
-        fail("setxkbmap failed (see " + m_runtimeDir + "/setxkbmap.log)");
+        fail("setxkbmap failed:\n" + logTail(m_runtimeDir + "/setxkbmap.log"));
 }
 
 void DesktopSession::stop()
