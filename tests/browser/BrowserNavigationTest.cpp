@@ -8,8 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
+#include "tests/support/BareCdp.h"
 #include "tests/support/BrowserSession.h"
 
 namespace {
@@ -25,6 +33,8 @@ Variant& browser()
     return ie;
 }
 
+// Polls as the driver's waits do: the application processes its events
+// between polls.
 bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -32,8 +42,27 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QApplication::processEvents();
     }
     return false;
+}
+
+QWidget* fileDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("アップロードするファイルの選択"))
+            return w;
+    return nullptr;
+}
+
+void key(BareCdp& cdp, const char* keyName, const char* code, int vk, const char* text)
+{
+    for (const char* type : {"keyDown", "keyUp"}) {
+        nlohmann::json event = {{"type", type}, {"key", keyName}, {"code", code}, {"windowsVirtualKeyCode", vk}};
+        if (std::string(type) == "keyDown" && *text)
+            event["text"] = text;
+        cdp.call("Input.dispatchKeyEvent", event);
+    }
 }
 
 bool complete()
@@ -147,4 +176,49 @@ TEST(BrowserNavigation, AwkwardAndCp932TextsRoundTripExactly)
     EXPECT_EQ(doc.OleFunction("getElementById", QStringLiteral("text")).OlePropertyGet("firstChild")
                   .OlePropertyGet("nodeValue").ToAnsi(),
               Cp932::fromUtf8("表示～文字"));
+}
+
+TEST(BrowserNavigation, FileInputTakesTabThenSpaceAndOurDialogSetsTheFile)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("写真1.jpg"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xFF\xD8\xFF\xE0 not really a picture");
+    file.close();
+
+    Variant doc = open("/fixture/elements");
+    Variant input = element(doc, 0, QStringLiteral("ImageFile1"));
+    BareCdp cdp(session().profileRoot());
+    auto activeName = [&] { return cdp.evaluate("document.activeElement.name")["value"].get<std::string>(); };
+
+    // The first Tab stays on the input ("its browse button"), space opens
+    // the chooser: the program's own dialog, and busy while it is open.
+    input.OleProcedure("focus");
+    key(cdp, "Tab", "Tab", 9, "");
+    EXPECT_EQ(activeName(), "ImageFile1");
+    key(cdp, " ", "Space", 32, " ");
+    ASSERT_TRUE(waitUntil([] { return fileDialog() != nullptr; }, 5000));
+    EXPECT_TRUE(browser().OlePropertyGet("Busy").ToBool());
+    QWidget* dialog = fileDialog();
+    dialog->findChild<QLineEdit*>(QStringLiteral("FileName"))->setText(picture);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    ASSERT_TRUE(waitUntil([] { return !browser().OlePropertyGet("Busy").ToBool(); }, 5000));
+    EXPECT_EQ(input.OlePropertyGet("files").OlePropertyGet("length").ToInt(), 1);
+    EXPECT_EQ(input.OlePropertyGet("files").OleFunction("item", 0).OlePropertyGet("name").ToString(),
+              QStringLiteral("写真1.jpg"));
+
+    // Cancelled: nothing changes, the browser is not busy any more.
+    cdp.call("Runtime.evaluate",
+             {{"expression", "document.getElementsByName('ImageFile1')[0].click()"}, {"userGesture", true}});
+    ASSERT_TRUE(waitUntil([] { return fileDialog() != nullptr; }, 5000));
+    fileDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    ASSERT_TRUE(waitUntil([] { return !browser().OlePropertyGet("Busy").ToBool(); }, 5000));
+    EXPECT_EQ(input.OlePropertyGet("files").OlePropertyGet("length").ToInt(), 1);
+
+    // A second Tab leaves the input.
+    input.OleProcedure("focus");
+    key(cdp, "Tab", "Tab", 9, "");
+    key(cdp, "Tab", "Tab", 9, "");
+    EXPECT_NE(activeName(), "ImageFile1");
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtGlobal>
+
 #include "platform/browser/BrowserServers.h"
 #include "platform/ole/OleServerRegistry.h"
 
@@ -26,6 +28,12 @@ BrowserSession::BrowserSession(Options options)
     m_site->start();
     m_browserOptions.profileRoot = m_root + "/profiles";
     m_browserOptions.display = options.display;
+    if (options.display == BrowserOptions::Display::Auto) {
+        const char* display = std::getenv("DISPLAY");
+        const bool offscreen = qgetenv("QT_QPA_PLATFORM") == "offscreen";
+        m_browserOptions.display = display && *display && !offscreen ? BrowserOptions::Display::Headed
+                                                                    : BrowserOptions::Display::Headless;
+    }
     m_browserOptions.extraArguments = m_site->browserArguments();
     m_browserOptions.dieWithParent = true;
     RegisterBrowserServers(m_browserOptions);

@@ -18,7 +18,9 @@
 class BrowserSession {
 public:
     struct Options {
-        BrowserOptions::Display display = BrowserOptions::Display::Headless;
+        // Auto: headed when the program runs on a real display (the desktop
+        // level), headless on the offscreen platform (the browser level).
+        BrowserOptions::Display display = BrowserOptions::Display::Auto;
         PracticeSite::Options site;
     };
 

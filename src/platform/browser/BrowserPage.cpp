@@ -5,8 +5,12 @@
 #include <random>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "platform/browser/ChromiumProcess.h"
 #include "platform/browser/ElementProxy.h"
+#include "platform/browser/FileChooserDialog.h"
 #include "platform/browser/PageScript.h"
 #include "platform/ole/OleError.h"
 
@@ -96,6 +100,8 @@ void BrowserPage::attachFirstPage()
     send("Runtime.addBinding", {{"name", PageScript::NavigateBinding}, {"executionContextName", m_worldName}});
     send("Runtime.enable", json::object());
     send("Page.addScriptToEvaluateOnNewDocument", {{"source", PageScript::Source}, {"worldName", m_worldName}});
+    // The browser's own file dialog is replaced by the program's.
+    send("Page.setInterceptFileChooserDialog", {{"enabled", true}});
     json tree = send("Page.getFrameTree", json::object());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -172,6 +178,19 @@ void BrowserPage::onEvent(const std::string& method, const json& params, const s
             m_expecting = true;
             m_expectingSince = std::chrono::steady_clock::now();
         }
+    } else if (method == "Page.fileChooserOpened") {
+        if (!m_chooserOpen && QCoreApplication::instance()) {
+            m_chooserOpen = true;
+            std::weak_ptr<BrowserPage> weak = weak_from_this();
+            const int node = params.value("backendNodeId", 0);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, node] {
+                    if (auto self = weak.lock())
+                        self->showFileChooser(node);
+                },
+                Qt::QueuedConnection);
+        }
     } else if (method == "Inspector.detached" || method == "Inspector.targetCrashed") {
         m_pageGone = true;
     } else if (method == "Page.javascriptDialogOpening") {
@@ -233,7 +252,7 @@ bool BrowserPage::busy() const
 {
     checkUsable();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_loading)
+    if (m_loading || m_chooserOpen)
         return true;
     return m_expecting && std::chrono::steady_clock::now() - m_expectingSince < kExpectNavigationFor;
 }
@@ -431,4 +450,29 @@ void BrowserPage::release(int contextId, const std::string& objectId)
         m_connection->post("Runtime.releaseObject", {{"objectId", objectId}}, m_sessionId);
     } catch (const CdpError&) {
     }
+}
+
+void BrowserPage::showFileChooser(int backendNodeId)
+{
+    std::weak_ptr<BrowserPage> weak = weak_from_this();
+    auto* dialog = new FileChooserDialog([weak, backendNodeId](const QString& path) {
+        if (auto self = weak.lock())
+            self->fileChosen(backendNodeId, path);
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void BrowserPage::fileChosen(int backendNodeId, const QString& path)
+{
+    if (!path.isEmpty()) {
+        try {
+            send("DOM.setFileInputFiles", {{"files", json::array({path.toStdString()})}, {"backendNodeId", backendNodeId}});
+        } catch (const EOleSysError&) {
+            // the page has gone meanwhile; nothing to set
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_chooserOpen = false;
 }

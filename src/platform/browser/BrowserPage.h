@@ -37,6 +37,7 @@ public:
     void bringToFront();
     void quit();
 
+    // Busy is also true while the file dialog is open.
     // The isolated world of the document shown now (waits for it while a
     // new document is being set up).
     int currentContext();
@@ -59,7 +60,8 @@ private:
     Variant toVariant(int contextId, const nlohmann::json& remote);
     nlohmann::json toArgument(const Variant& value) const;
     [[noreturn]] void raise(const CdpError& error) const;
-    bool navigationStartingLocked() const;
+    void showFileChooser(int backendNodeId);
+    void fileChosen(int backendNodeId, const QString& path);
 
     std::shared_ptr<CdpConnection> m_connection;
     int m_pid = 0;
@@ -77,6 +79,7 @@ private:
     bool m_expecting = false;  // a navigation asked for or reported, not yet loading
     std::chrono::steady_clock::time_point m_expectingSince;
     long m_startedCount = 0;
+    bool m_chooserOpen = false;  // our file dialog is shown for the page
     bool m_pageGone = false;
     bool m_closed = false;
 };

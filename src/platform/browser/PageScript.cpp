@@ -169,6 +169,19 @@ const char* const Source = R"JS(
     return v;
   };
 
+  // The legacy file input is a text part and a browse button: the first
+  // Tab from it reaches "its button" (the focus stays on the input), where
+  // space opens the chooser as the browser does on a focused file input.
+  let tabbedFrom = null;
+  addEventListener('focusin', () => { tabbedFrom = null; }, true);
+  addEventListener('keydown', (e) => {
+    const el = document.activeElement;
+    if (e.key !== 'Tab' || e.shiftKey || !(el instanceof HTMLInputElement) || el.type !== 'file') return;
+    if (tabbedFrom === el) return;
+    tabbedFrom = el;
+    e.preventDefault();
+  }, true);
+
   // A navigation of this document to another one has started (form
   // submission, link, script): tell the server at once.
   try {

@@ -1,0 +1,48 @@
+#include "platform/browser/FileChooserDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const char* const FileChooserDialog::Title = "アップロードするファイルの選択";
+
+FileChooserDialog::FileChooserDialog(std::function<void(const QString& path)> done)
+    : m_fileName(new QLineEdit(this))
+    , m_done(std::move(done))
+{
+    setWindowTitle(QString::fromUtf8(Title));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FileChooserDialog"));
+    m_fileName->setObjectName(QStringLiteral("FileName"));
+    auto* label = new QLabel(QStringLiteral("ファイル名(&N):"), this);
+    label->setBuddy(m_fileName);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Open)->setText(QStringLiteral("開く(&O)"));
+    buttons->button(QDialogButtonBox::Open)->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_fileName, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    resize(480, 110);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { finish(m_fileName->text()); });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { finish(QString()); });
+    connect(this, &QDialog::rejected, this, [this] { finish(QString()); });
+}
+
+void FileChooserDialog::finish(const QString& path)
+{
+    if (m_done) {
+        auto done = std::move(m_done);
+        m_done = nullptr;
+        done(path);
+    }
+    if (isVisible())
+        hide();
+    close();
+}
