@@ -91,6 +91,7 @@ void itemSetBrowserFailure(TMain& main)
     int way = main.HandleBrowserFailure();
     if (way == BrowserFailure::Reported)
         main.SetBusyView(1);
+    // TODO(PreviousUploadClick): when the uploader has a listing to step back, PreviousUploadClick(nullptr);
     if (main.CurrentRow > main.StartRow)
         main.PreviousTitleClick(nullptr);
     MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
@@ -256,6 +257,7 @@ int TMain::FillListingForm(int mode)
             ShowMessage(QStringLiteral("画面が切り替わりません"));
             return -1;
         }
+        // TODO(ConfirmListing): return ConfirmListing() == -1 ? -1 : 0; the relisting's confirmation
         return 0;
     }
     if (SendSelect->ItemIndex() == 0 && Browser.GetElementById("auc_submit1") == 0)
