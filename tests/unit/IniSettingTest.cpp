@@ -160,6 +160,29 @@ TEST(IniSetting, WritesTheDefinitionFormatAndKeepsUnknownKeys)
     EXPECT_EQ(fields.BuyPriceIndex, 1);
 }
 
+// Texts the file's reader would trim or unquote come back as typed.
+TEST(IniSetting, ValuesWithQuotesSpacesAndMarkupComeBackAsTyped)
+{
+    const char* values[] = {"\"quoted\"", "  spaced  ", "'</script><script>alert(1)</script>'", "a=b;c", "\"half"};
+    OptionFile file;
+    RecordingMessageSink sink;
+    ASSERT_EQ(answerWith(file, [&](IniSettingDialog& d) {
+        d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
+        for (const char* value : values) {
+            d.AddRow();
+            QTableWidget* table = d.SectionTable(1);
+            setCell(table, table->rowCount() - 1, 0, "Field");
+            setCell(table, table->rowCount() - 1, 2, value);
+        }
+    }), 1);
+
+    TShuppinFields fields(nullptr);
+    ASSERT_EQ(fields.LoadDefinition(), 0);
+    ASSERT_EQ(fields.Count, 3 + 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fields.Definitions[3 + i].Value, values[i]);
+}
+
 TEST(IniSetting, RemovedRowsAndSectionsLoseOnlyTheirDefinitionKeys)
 {
     OptionFile file;

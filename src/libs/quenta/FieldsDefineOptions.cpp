@@ -15,13 +15,28 @@ QString readText(const TIniFile& ini, const AnsiString& section, const AnsiStrin
     return Cp932::toUnicode(ini.ReadString(section, key, AnsiString()));
 }
 
+// The file's form of a text: the reader trims spaces around a value and
+// strips one pair of surrounding quotes, so a text that would lose either
+// is written inside one more pair of quotes.
+AnsiString stored(const QString& text)
+{
+    AnsiString bytes = Cp932::fromUnicode(text);
+    if (bytes.empty())
+        return bytes;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    bool quoted = bytes.size() >= 2 && bytes.front() == bytes.back() && (bytes.front() == '"' || bytes.front() == '\'');
+    if (quoted || blank(bytes.front()) || blank(bytes.back()))
+        return '"' + bytes + '"';
+    return bytes;
+}
+
 // A key whose text stays the same is not written: the file keeps its own
 // spelling of it (a missing key reads as empty and stays missing).
 void writeIfChanged(TIniFile& ini, const AnsiString& section, const AnsiString& key, const QString& value,
                     const QString& before)
 {
     if (value != before)
-        ini.WriteString(section, key, Cp932::fromUnicode(value));
+        ini.WriteString(section, key, stored(value));
 }
 
 void deleteDefinition(TIniFile& ini, const AnsiString& section, std::size_t k)
@@ -83,11 +98,11 @@ void FieldsDefineOptions::WriteChanges(TIniFile& ini, const FieldsDefineOptions&
             const Definition& is = now[k - 1];
             bool added = k > old.size();
             if (added || is.name != was.name)
-                ini.WriteString(section, numbered("NAME", k), Cp932::fromUnicode(is.name));
+                ini.WriteString(section, numbered("NAME", k), stored(is.name));
             if (added || is.type != was.type)
-                ini.WriteString(section, numbered("TYPE", k), Cp932::fromUnicode(is.type));
+                ini.WriteString(section, numbered("TYPE", k), stored(is.type));
             if (added || is.value != was.value)
-                ini.WriteString(section, numbered("VALUE", k), Cp932::fromUnicode(is.value));
+                ini.WriteString(section, numbered("VALUE", k), stored(is.value));
         }
         for (std::size_t k = now.size() + 1; k <= old.size(); ++k)
             deleteDefinition(ini, section, k);
