@@ -8,11 +8,23 @@
 #include <QFileInfo>
 
 #include "automation/TExcel.h"
+#include "platform/sheet/SheetOfficeImpl.h"
 #include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/SheetSession.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 
 namespace {
 
@@ -24,6 +36,30 @@ AnsiString sjis(const char* utf8)
 std::string text(TExcel& excel, int row, int col)
 {
     return Cp932::toUtf8(excel.ReadCell(row, col).ToAnsi());
+}
+
+// The address of the hyperlink field in a cell of the first sheet of a
+// workbook file, read with the office's own calls; "" when there is none.
+std::string hyperlinkIn(SheetOffice& office, const QString& path, int row, int col)
+{
+    using namespace css;
+    uno::Reference<frame::XComponentLoader> loader(office.impl().desktop, uno::UNO_QUERY_THROW);
+    uno::Sequence<beans::PropertyValue> hidden(1);
+    hidden.getArray()[0].Name = "Hidden";
+    hidden.getArray()[0].Value <<= true;
+    auto document = loader->loadComponentFromURL(Uno::fileUrl(path), "_blank", 0, hidden);
+    uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
+    uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
+    uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
+    uno::Reference<text::XTextFieldsSupplier> cell(sheet->getCellByPosition(col - 1, row - 1), uno::UNO_QUERY_THROW);
+    auto fields = cell->getTextFields()->createEnumeration();
+    rtl::OUString url;
+    if (fields->hasMoreElements()) {
+        uno::Reference<beans::XPropertySet> field(fields->nextElement(), uno::UNO_QUERY_THROW);
+        field->getPropertyValue("URL") >>= url;
+    }
+    uno::Reference<util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
+    return Uno::toQString(url).toStdString();
 }
 
 // The driver on one office of the shared test bed; the application window
@@ -111,8 +147,47 @@ TEST_P(TExcelSheet, WrittenWorkbookReadsBackInAFreshOffice)
     EXPECT_EQ(sheet.OlePropertyGet("Cells", 2, 9).OlePropertyGet("Interior").OlePropertyGet("ColorIndex").ToInt(), 35);
     EXPECT_EQ(sheet.OlePropertyGet("Cells", 3, 1).OlePropertyGet("Interior").OlePropertyGet("ColorIndex").ToInt(),
               TExcel::xlColorIndexNone);
+    EXPECT_EQ(hyperlinkIn(*s_session->lastOffice(), path, 3, 5), "https://auctions.kiotu.test/item/x123");
+    EXPECT_EQ(hyperlinkIn(*s_session->lastOffice(), path, 2, 5), "");
     EXPECT_EQ(excel.CloseBook(), 0);
     EXPECT_EQ(excel.Quit(), -1) << "the closed workbook cannot be saved";
+    EXPECT_EQ(excel.Started, 1);
+}
+
+TEST_P(TExcelSheet, ActiveCellSheetsAndNewBooks)
+{
+    TExcel excel;
+    attach(excel, QString::fromLatin1(GetParam()));
+    // A range selected from B5: the active cell is its first cell.
+    excel.Sheet.OlePropertyGet("Range", Variant(QStringLiteral("B5:D7"))).OleProcedure("Select");
+    EXPECT_EQ(excel.GetRowNumber(), 5);
+    EXPECT_EQ(excel.GetColNumber(), 2);
+    excel.Sheet.OlePropertyGet("Cells", 9, 6).OleProcedure("Select");
+    EXPECT_EQ(excel.GetRowNumber(), 9);
+    EXPECT_EQ(excel.GetColNumber(), 6);
+    EXPECT_EQ(excel.SetActiveSheet(), 1);
+    EXPECT_EQ(text(excel, 2, 2), "ブルーレイ　レコーダー　①～②");
+    EXPECT_EQ(excel.GetWindowState(), TExcel::xlNormal);
+    EXPECT_EQ(excel.SetWindowStateNormal(), 0);
+    EXPECT_EQ(excel.SetEditInCellProperty(false), 0);
+    EXPECT_EQ(excel.SetCellProperty(4, 2, "NumberFormatLocal", "@"), 0);
+    EXPECT_EQ(excel.SetCellProperty(4, 2, "NoSuchProperty", "1"), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::UnknownName);
+
+    // A new book saved under a name that exists: replaced (alerts off).
+    EXPECT_EQ(excel.CloseBook(), 0);
+    EXPECT_EQ(excel.OpenNewBook(), 0);
+    excel.SetSheetNo(1);
+    EXPECT_EQ(excel.WriteToCell(1, 1, Cp932::fromUtf8("収集 ①")), 0);
+    QString saved = s_session->path(QStringLiteral("collection.") + QFileInfo(QString::fromLatin1(GetParam())).suffix());
+    EXPECT_EQ(excel.SaveAs(QFile::encodeName(saved).constData()), 0) << excel.ErrorMessage.toStdString();
+    EXPECT_EQ(excel.WriteToCell(1, 1, Cp932::fromUtf8("収集 ②")), 0);
+    EXPECT_EQ(excel.SaveAs(QFile::encodeName(saved).constData()), 0) << excel.ErrorMessage.toStdString();
+    EXPECT_EQ(excel.CloseBook(), 0);
+    EXPECT_EQ(excel.OpenFile(QFile::encodeName(saved).constData()), 0);
+    excel.SetSheetNo(1);
+    EXPECT_EQ(text(excel, 1, 1), "収集 ②");
+    EXPECT_EQ(excel.CloseBook(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TExcelSheet, ::testing::Values("item.xlsx", "item.xls"));

@@ -24,6 +24,7 @@ SheetSession::SheetSession()
     options.display = SheetDisplay::Headless;
     options.profileDir = profileDir().toStdString();
     options.endWithProgram = true;
+    options.startLimit = std::chrono::milliseconds(180000);  // a busy test machine starts offices slowly
     SheetServerOptions server;
     server.officeSource = [this] { return office(); };
     RegisterSheetServer(server);

@@ -104,10 +104,9 @@ void SheetRange::write(const std::shared_ptr<SheetDocument>& document, const uno
         properties->getPropertyValue("NumberFormat") >>= key;
         asText = document->isTextFormat(key);
     }
-    if (asText)
-        uno::Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->setString(Uno::toOUString(text));
-    else
-        cell->setFormula(Uno::toOUString(text));
+    // An entry with a leading apostrophe is taken as the text after it,
+    // whatever the cell's format, without a second interface to ask for.
+    cell->setFormula(Uno::toOUString(asText ? QLatin1Char('\'') + text : text));
 }
 
 Variant SheetRange::read(const uno::Reference<sheet::XSpreadsheet>& sheet, const Place& place)

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+
+#include "automation/TExcel.h"
+#include "platform/ole/HResult.h"
+#include "platform/sheet/SheetServer.h"
+#include "platform/vcl/Cp932.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/SheetSession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string text(TExcel& excel, int row, int col)
+{
+    return Cp932::toUtf8(excel.ReadCell(row, col).ToAnsi());
+}
+
+bool isGoneCode(HRESULT code)
+{
+    return code == HResult::ServerUnavailable || code == HResult::Disconnected;
+}
+
+// Faults of the office under the driver: killed by its id, stopped.
+class SheetFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_session = new SheetSession(); }
+    static void TearDownTestSuite()
+    {
+        delete s_session;
+        s_session = nullptr;
+    }
+
+    void SetUp() override
+    {
+        windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT{0, 0, 800, 600});
+        path = s_session->copyFixture(QStringLiteral("item.xlsx"));
+    }
+
+    void TearDown() override
+    {
+        auto office = s_session->lastOffice();
+        if (office && office->running())
+            ::kill(office->pid(), SIGCONT);
+    }
+
+    void attach(TExcel& excel)
+    {
+        ASSERT_EQ(excel.Startup(), 0);
+        ASSERT_EQ(excel.OpenFile(QFile::encodeName(path).constData()), 0) << excel.ErrorMessage.toStdString();
+        excel.SetSheetNo(1);
+    }
+
+    static SheetSession* s_session;
+    FakeWindowSystem windows;
+    RecordingMessageSink messages;
+    QString path;
+};
+
+SheetSession* SheetFaults::s_session = nullptr;
+
+TEST_F(SheetFaults, KilledOfficeFailsTheAliveCheckAndANewOneTakesOver)
+{
+    TExcel excel;
+    attach(excel);
+    ASSERT_EQ(excel.WriteToCell(1, 1, "saved"), 0);
+    ASSERT_EQ(excel.LiveCheck(), 0);
+    ASSERT_EQ(excel.WriteToCell(1, 1, "not saved"), 0);
+    int starts = s_session->starts();
+    s_session->lastOffice()->kill();
+
+    EXPECT_EQ(excel.LiveCheck(), -1);
+    EXPECT_TRUE(isGoneCode(excel.ErrorCode)) << std::hex << excel.ErrorCode;
+    EXPECT_EQ(excel.WriteToCell(2, 2, "x"), -1);
+    EXPECT_TRUE(isGoneCode(excel.ErrorCode));
+    EXPECT_EQ(text(excel, 2, 2), "");
+
+    // What the callers do on -1: a new start.
+    attach(excel);
+    EXPECT_EQ(s_session->starts(), starts + 1);
+    EXPECT_EQ(text(excel, 1, 1), "saved");
+    EXPECT_EQ(excel.Quit(), 0);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(SheetFaults, OfficeKilledDuringASaveLeavesAWholeWorkbook)
+{
+    // A workbook with enough cells that a save takes a while, killed at
+    // several moments of a save; each next start opens it and finds one
+    // whole version, the old or the new.
+    std::string expected;  // what the last round's save must have left
+    for (int delayMs : {0, 40, 150, -1}) {
+        SCOPED_TRACE(delayMs);
+        TExcel excel;
+        attach(excel);
+        if (!expected.empty()) {
+            std::string marker = text(excel, 1, 1);
+            if (expected == "new")
+                EXPECT_EQ(marker, "new") << "a save reported done is on disk";
+            else
+                EXPECT_TRUE(marker == "old" || marker == "new") << marker;
+            EXPECT_EQ(text(excel, 2, 2), "ブルーレイ　レコーダー　①～②") << "the rest of the workbook is intact";
+            EXPECT_EQ(text(excel, 200, 4), "説明のテキスト 200");
+        }
+        if (delayMs < 0) {
+            EXPECT_EQ(excel.Quit(), 0);
+            break;
+        }
+        for (int row = 10; row <= 200; ++row)
+            ASSERT_EQ(excel.WriteToCell(row, 4, Cp932::fromUtf8("説明のテキスト ") + std::to_string(row)), 0);
+        ASSERT_EQ(excel.WriteToCell(1, 1, "old"), 0);
+        ASSERT_EQ(excel.LiveCheck(), 0);
+        ASSERT_EQ(excel.WriteToCell(1, 1, "new"), 0);
+
+        pid_t office = s_session->lastOffice()->pid();
+        std::thread killer([office, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(office, SIGKILL);
+        });
+        int result = excel.LiveCheck();
+        killer.join();
+        if (result == -1) {
+            EXPECT_TRUE(isGoneCode(excel.ErrorCode)) << std::hex << excel.ErrorCode;
+        }
+        expected = result == 0 ? "new" : "either";
+    }
+}
+
+TEST_F(SheetFaults, StoppedOfficeRunsIntoTheTimeLimitAndTheProgramGoesOn)
+{
+    TExcel excel;
+    attach(excel);
+    auto office = s_session->lastOffice();
+    office->setLimits(std::chrono::milliseconds(1500), std::chrono::milliseconds(1500));
+    ::kill(office->pid(), SIGSTOP);
+
+    auto start = Clock::now();
+    EXPECT_EQ(text(excel, 2, 2), "");
+    EXPECT_EQ(excel.ErrorCode, HResult::CallRejected);
+    EXPECT_EQ(excel.WriteToCell(3, 3, "x"), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::CallRejected);
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(waited, 6000);
+
+    // Going on again, the office answers and the driver works as before.
+    ::kill(office->pid(), SIGCONT);
+    office->setLimits(std::chrono::milliseconds(10000), std::chrono::milliseconds(60000));
+    EXPECT_EQ(text(excel, 2, 2), "ブルーレイ　レコーダー　①～②");
+    EXPECT_EQ(excel.ErrorCode, 0);
+    EXPECT_EQ(excel.LiveCheck(), 0);
+    EXPECT_EQ(excel.Quit(), 0);
+}
+
+TEST_F(SheetFaults, WorkbookThatCannotBeOpenedFailsTheOpen)
+{
+    QString broken = s_session->path(QStringLiteral("broken.xlsx"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 this is no workbook");
+    file.close();
+    TExcel excel;
+    ASSERT_EQ(excel.Startup(), 0);
+    EXPECT_EQ(excel.OpenFile(QFile::encodeName(broken).constData()), -1);
+    EXPECT_NE(excel.ErrorCode, 0);
+    EXPECT_EQ(excel.OpenFile(QFile::encodeName(s_session->path(QStringLiteral("none.xlsx"))).constData()), -1);
+    EXPECT_NE(excel.ErrorCode, 0);
+    EXPECT_EQ(excel.OpenFile(QFile::encodeName(path).constData()), 0) << "the office goes on";
+    EXPECT_EQ(excel.Quit(), 0);
+}
+
+}  // namespace
