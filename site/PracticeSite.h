@@ -156,7 +156,7 @@ public:
     void armFault(SiteFault fault);
     void clearFaults();
 
-    // State shared by page groups: a mutex and free-form values.
+    // A mutex for the state page groups keep of their own.
     std::mutex& stateMutex() { return m_stateMutex; }
     // Clears records and faults; page groups' own reset hooks run too.
     void reset();

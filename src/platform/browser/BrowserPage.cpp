@@ -105,7 +105,7 @@ void BrowserPage::attachFirstPage()
     json tree = send("Page.getFrameTree", json::object());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_mainFrameId = tree["frameTree"]["frame"].value("id", m_targetId);
+        m_mainFrameId = tree.value("frameTree", json::object()).value("frame", json::object()).value("id", m_targetId);
     }
     int context = installWorld();
     json state = send("Runtime.evaluate", {{"expression", "document.readyState"},
@@ -138,6 +138,15 @@ int BrowserPage::installWorld()
 
 void BrowserPage::onEvent(const std::string& method, const json& params, const std::string& sessionId)
 {
+    try {
+        handleEvent(method, params, sessionId);
+    } catch (const json::exception&) {
+        // an event of an unexpected shape: not one the page state needs
+    }
+}
+
+void BrowserPage::handleEvent(const std::string& method, const json& params, const std::string& sessionId)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     if (method == "Kiotu.connectionClosed") {
         m_closed = true;
@@ -150,9 +159,10 @@ void BrowserPage::onEvent(const std::string& method, const json& params, const s
     } else if (sessionId != m_sessionId) {
         return;
     } else if (method == "Runtime.executionContextCreated") {
-        const json& context = params["context"];
+        const json context = params.value("context", json::object());
+        const json auxData = context.value("auxData", json::object());
         if (context.value("name", std::string()) == m_worldName
-            && context["auxData"].value("frameId", std::string()) == m_mainFrameId)
+            && auxData.value("frameId", std::string()) == m_mainFrameId)
             m_context = context.value("id", 0);
     } else if (method == "Runtime.executionContextDestroyed") {
         if (params.value("executionContextId", -1) == m_context)
@@ -169,7 +179,7 @@ void BrowserPage::onEvent(const std::string& method, const json& params, const s
         if (params.value("frameId", std::string()) == m_mainFrameId)
             m_loading = false;
     } else if (method == "Page.frameNavigated") {
-        const json& frame = params["frame"];
+        const json frame = params.value("frame", json::object());
         if (!frame.contains("parentId"))
             m_mainFrameId = frame.value("id", m_mainFrameId);
     } else if (method == "Runtime.bindingCalled") {
@@ -352,7 +362,7 @@ Variant BrowserPage::toVariant(int contextId, const json& remote)
     if (type == "boolean")
         return Variant(remote.value("value", false));
     if (type == "number" || type == "bigint") {
-        if (!remote.contains("value"))
+        if (!remote.contains("value") || !remote["value"].is_number())
             return Variant(std::nan(""));
         double d = remote["value"].get<double>();
         if (std::floor(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())

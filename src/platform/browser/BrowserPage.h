@@ -55,6 +55,7 @@ private:
     BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options);
     void attachFirstPage();
     void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    void handleEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
     nlohmann::json send(const std::string& method, const nlohmann::json& params);
     int installWorld();
     Variant toVariant(int contextId, const nlohmann::json& remote);

@@ -100,8 +100,13 @@ void CdpConnection::removeEventHandler(int id)
 void CdpConnection::dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId)
 {
     std::lock_guard<std::mutex> lock(m_handlersMutex);
-    for (const auto& [id, handler] : m_handlers)
-        handler(method, params, sessionId);
+    for (const auto& [id, handler] : m_handlers) {
+        try {
+            handler(method, params, sessionId);
+        } catch (const std::exception&) {
+            // one listener's failure must not end the connection's thread
+        }
+    }
 }
 
 bool CdpConnection::isOpen() const
@@ -194,6 +199,8 @@ void CdpConnection::onMessage(const std::string& text)
     if (message.is_discarded())
         return;
     if (message.contains("id")) {
+        if (!message["id"].is_number_integer())
+            return;
         int id = message["id"].get<int>();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
