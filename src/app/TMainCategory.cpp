@@ -12,7 +12,6 @@
 
 #include "app/TCategory.h"
 #include "automation/TSendKeyKio.h"
-#include "platform/ole/HResult.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StringList.h"
@@ -77,15 +76,7 @@ void TMain::GotoGategory(AnsiString number)
     AnsiString address = SystemValues->Values("SHUPPIN_URL") + number;
     int result = Browser.NavigateComplete(address);
     if (result == -99) {
-        auto code = static_cast<HRESULT>(Browser.ErrorCode);
-        if (code == HResult::Disconnected || code == HResult::ServerUnavailable) {
-            MessageBox(QStringLiteral("Internet Explorerから切断されています。接続し直します。"), QStringLiteral("警告"),
-                       MessageIcon::Warning);
-            BrowserAttached = 0;
-        } else {
-            MessageBox(QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n") + Browser.ErrorMessage,
-                       QStringLiteral("警告"), MessageIcon::Warning);
-        }
+        HandleBrowserFailure();  // a lost browser is attached or started again
         SetBusyView(1);
         return;
     }

@@ -200,3 +200,45 @@ TEST_F(CategoryNavigation, APageThatNeverLoadsGivesTheMessageAfterTheWait)
     EXPECT_EQ(main->Animate1->pos(), mark);
     EXPECT_NE(main->ViewState, 2);  // the busy view ended
 }
+
+// The listing page's own faults around the notice and the switch.
+TEST_F(CategoryNavigation, NoticeAndSwitchFaults)
+{
+    struct Case {
+        const char* fault;
+        const char* message;  // nullptr: none
+        bool opened;          // LastCategory and the mark moved on
+        const char* descMode;
+    } cases[] = {
+        {"notice_late:1500", nullptr, true, "html"},
+        {"html_switch_missing", nullptr, true, "text"},
+        {"html_switch_twice", nullptr, true, "html"},
+        {"notice_in_form1", nullptr, false, "text"},
+        {"notice_missing", "確認ボタンが表示されません。表示されたら手動で行って下さい。", false, "text"},
+    };
+    int number = 7000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        messages.messages.clear();
+        main->LastCategory = "1001";
+        main->Animate1->move(main->CategoryMarkLeft, main->CategoryMarkTop);
+        SiteFault fault;
+        fault.kind = c.fault;
+        fault.path = "/jp/show/submit";
+        session->site().armFault(fault);
+
+        const std::string category = std::to_string(++number);
+        main->GotoGategory(category);
+
+        EXPECT_EQ(main->LastCategory, c.opened ? category : "1001");
+        EXPECT_EQ(main->Animate1->pos().x(), c.opened ? main->UploadMarkLeft : main->CategoryMarkLeft);
+        EXPECT_NE(main->ViewState, 2);
+        EXPECT_TRUE(runUntil([&] { return formValue("DescMode") == c.descMode; }, c.opened ? 5000 : 500))
+            << formValue("DescMode");
+        ASSERT_EQ(messages.messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(messages.messages[0].text, u(c.message));
+        }
+        session->site().clearFaults();
+    }
+}
