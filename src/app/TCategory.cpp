@@ -204,14 +204,17 @@ void TCategory::connectHandlers()
 
 bool TCategory::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == TreeView1)) {
+    // Enter in the keyword field and F3 in the tree are the picker's own;
+    // every other key keeps its usual meaning.
+    if (event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         unsigned short key = virtualKeyOf(keyEvent->key());
-        if (key != 0) {
-            if (watched == Edit1)
-                Edit1KeyDown(Edit1, key, keyEvent->modifiers());
-            else
-                TreeView1KeyDown(TreeView1, key, keyEvent->modifiers());
+        if (watched == Edit1 && key == VK_RETURN) {
+            Edit1KeyDown(Edit1, key, keyEvent->modifiers());
+            return true;
+        }
+        if (watched == TreeView1 && key == VK_F3) {
+            TreeView1KeyDown(TreeView1, key, keyEvent->modifiers());
             return true;
         }
     }
