@@ -6,6 +6,8 @@
 #include "app/TMain.h"
 #include "app/TMainForInst1.h"
 #include "app/TMinForm1.h"
+#include "platform/browser/BrowserServers.h"
+#include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/NamedMutex.h"
 #include "platform/win/Windows.h"
@@ -32,7 +34,8 @@ void ComeToFront()
         return;
     window->show();
     window->raise();
-    window->activateWindow();
+    // as a second start does on the platform: the window system's own call
+    SetForegroundWindow(static_cast<HWND>(window->winId()));
 }
 
 }  // namespace
@@ -50,6 +53,8 @@ int main(int argc, char** argv)
     mutex.Create();
     mutex.OnFrontRequest(ComeToFront);
 
+    RegisterBrowserServers();
+    RegisterSheetServer();
     InitMainFormTables();
     try {
         MainForInst1 = new TMainForInst1;
@@ -66,5 +71,6 @@ int main(int argc, char** argv)
     delete MainForInst1;
     MainForInst1 = nullptr;
     FreeMainFormTables();
+    UnregisterBrowserServers();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/OwnWindowPlacement.h"
 #include "app/TCategory.h"
 #include "app/TRadioGroup.h"
 #include "app/TRegManage.h"
@@ -74,7 +75,7 @@ AnsiString presetKey(const char* stem, int row)
 
 }  // namespace
 
-TMain::TMain(QWidget* Owner)
+TMain::TMain(QWidget* Owner, const QString& programFolder)
     : QWidget(Owner)
 {
     buildForm();
@@ -86,8 +87,9 @@ TMain::TMain(QWidget* Owner)
     NoTouchPanel->hide();
     Animate1->hide();
 
-    ExeFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/";
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    ExeFolder = QFile::encodeName(folder).toStdString() + "/";
+    QDir::setCurrent(folder);
 
     loadPictures();
 
@@ -300,11 +302,13 @@ void TMain::readPricePresets(const TIniFile& ini)
 
 void TMain::RestoreWindowPos(HWND wnd, AnsiString name)
 {
+    OwnWindowPlacement own(this);
     ::RestoreWindowPos(Browser, wnd, name, width(), height());
 }
 
 void TMain::SaveWindowPos(HWND wnd, AnsiString name)
 {
+    OwnWindowPlacement own(this);
     ::SaveWindowPos(Browser, wnd, name);
 }
 

@@ -48,7 +48,9 @@ class TMain : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TMain(QWidget* Owner = nullptr);
+    // `programFolder`: the folder the pictures are read from and that is
+    // made the current directory; empty for the executable's own folder.
+    explicit TMain(QWidget* Owner = nullptr, const QString& programFolder = QString());
     ~TMain() override;
 
     // Shows a picture file as the thumbnail `Image1`; clears it for an
@@ -228,7 +230,6 @@ public:
     // (a value not in protected form is the password itself).
     AnsiString ProtectedPassword(const AnsiString& password) const;
     AnsiString UnprotectedPassword(const AnsiString& stored) const;
-
 
     // -- workbook commands
     // Attach a workbook, choose its start row again, close Excel, step one

@@ -43,8 +43,8 @@ QLabel* pin(QWidget* parent, const char* name, const char* file)
 
 }  // namespace
 
-TMainForInst1::TMainForInst1(QWidget* Owner)
-    : TMain(Owner)
+TMainForInst1::TMainForInst1(QWidget* Owner, const QString& programFolder)
+    : TMain(Owner, programFolder)
 {
     setObjectName(QStringLiteral("MainForInst1"));
     setWindowTitle(QStringLiteral("Kiotu1.0"));
@@ -78,6 +78,19 @@ TMainForInst1::TMainForInst1(QWidget* Owner)
 
 TMainForInst1::~TMainForInst1() = default;
 
+bool IsCursorOnBar(const QPoint& cursor, const QRect& clientArea)
+{
+    const int left = clientArea.left();
+    const int top = clientArea.top();
+    return left <= cursor.x() && cursor.x() <= left + clientArea.width() && top <= cursor.y()
+           && cursor.y() <= top + clientArea.height();
+}
+
+QPoint StandByBarPlace(const QRect& clientArea, int standByHeight)
+{
+    return QPoint(clientArea.left(), clientArea.top() + clientArea.height() - standByHeight);
+}
+
 // The thumbnail stretched over the whole image control.
 void TMainForInst1::ShowPreview(const AnsiString& path)
 {
@@ -105,13 +118,10 @@ void TMainForInst1::Image4Click(TObject*)
 
 void TMainForInst1::Timer5Timer(TObject*)
 {
-    const QPoint cursor = QCursor::pos();
     const QRect bar = geometry();  // the client area: the bar has no frame
-    const bool inside = bar.left() <= cursor.x() && cursor.x() <= bar.left() + bar.width() && bar.top() <= cursor.y()
-                        && cursor.y() <= bar.top() + bar.height();
-    if (inside || !MinForm1)
+    if (IsCursorOnBar(QCursor::pos(), bar) || !MinForm1)
         return;
-    MinForm1->move(bar.left(), bar.top() + bar.height() - MinForm1->height());
+    MinForm1->move(StandByBarPlace(bar, MinForm1->height()));
     MinForm1->show();
     hide();
     Timer5->stop();

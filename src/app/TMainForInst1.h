@@ -12,7 +12,7 @@ class TMainForInst1 : public TMain {
     Q_OBJECT
 
 public:
-    explicit TMainForInst1(QWidget* Owner = nullptr);
+    explicit TMainForInst1(QWidget* Owner = nullptr, const QString& programFolder = QString());
     ~TMainForInst1() override;
 
     void ShowPreview(const AnsiString& path) override;
@@ -30,6 +30,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Whether the cursor is on the bar's client area, its edges included.
+bool IsCursorOnBar(const QPoint& cursor, const QRect& clientArea);
+// Where the stand-by bar goes: its bottom-left corner on the bar's.
+QPoint StandByBarPlace(const QRect& clientArea, int standByHeight);
 
 // The program's one bar window.
 extern TMainForInst1* MainForInst1;

@@ -7,6 +7,7 @@
 #include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -19,7 +20,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
-#include <QWindow>
 
 #include "app/TRadioGroup.h"
 #include "platform/win/MessagePump.h"
@@ -512,14 +512,12 @@ void TMain::SubPanelMouseDown(TObject*)
     startDrag();
 }
 
-// Lets the window system move the bar with the mouse as if its caption
-// were dragged; where it cannot, the bar follows the mouse itself until
-// the button is let go.
+// The bar follows the mouse until the button is let go, as a window
+// dragged by its caption does. (Qt 6.4's system move hands the window
+// manager the press in window coordinates, which throws the bar off by its
+// own position.)
 void TMain::startDrag()
 {
-    QWindow* window = windowHandle();
-    if (window && window->startSystemMove())
-        return;
     m_manualDrag = true;
     m_dragOffset = QCursor::pos() - pos();
 }

@@ -1,0 +1,76 @@
+#include "app/OwnWindowPlacement.h"
+
+#include <QWidget>
+
+OwnWindowPlacement::OwnWindowPlacement(QWidget* own)
+    : m_own(own)
+    , m_ownId(static_cast<HWND>(own->winId()))
+    , m_previous(WindowSystem::current())
+{
+    WindowSystem::setCurrent(this);
+}
+
+OwnWindowPlacement::~OwnWindowPlacement()
+{
+    WindowSystem::setCurrent(&m_previous);
+}
+
+bool OwnWindowPlacement::isOwn(HWND window) const
+{
+    return window != 0 && window == m_ownId;
+}
+
+HWND OwnWindowPlacement::findByTitle(const QString& title)
+{
+    return m_previous.findByTitle(title);
+}
+
+bool OwnWindowPlacement::isWindow(HWND window)
+{
+    return isOwn(window) || m_previous.isWindow(window);
+}
+
+QString OwnWindowPlacement::title(HWND window)
+{
+    return isOwn(window) ? m_own->windowTitle() : m_previous.title(window);
+}
+
+bool OwnWindowPlacement::bringToFront(HWND window)
+{
+    return m_previous.bringToFront(window);
+}
+
+HWND OwnWindowPlacement::activeWindow()
+{
+    return m_previous.activeWindow();
+}
+
+bool OwnWindowPlacement::normalRect(HWND window, RECT& rect)
+{
+    if (!isOwn(window))
+        return m_previous.normalRect(window, rect);
+    const QRect frame = m_own->frameGeometry();
+    rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    return true;
+}
+
+bool OwnWindowPlacement::setNormalRect(HWND window, const RECT& rect)
+{
+    if (!isOwn(window))
+        return m_previous.setNormalRect(window, rect);
+    // The bar is borderless: its frame is its client area.
+    m_own->move(int(rect.left), int(rect.top));
+    if (m_own->minimumSize() != m_own->maximumSize())
+        m_own->resize(int(rect.right - rect.left), int(rect.bottom - rect.top));
+    return true;
+}
+
+bool OwnWindowPlacement::removeCloseFunction(HWND window)
+{
+    return m_previous.removeCloseFunction(window);
+}
+
+RECT OwnWindowPlacement::workArea()
+{
+    return m_previous.workArea();
+}

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/TMainForInst1.h"
+#include "app/TMinForm1.h"
+#include "platform/vcl/Cp932.h"
+#include "platform/win/Windows.h"
+
+// X11 last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// ctest gives both folders; run by hand, the test stands in build/tests.
+QString sourceDir()
+{
+    return qEnvironmentVariable("KIOTU_SOURCE_DIR");
+}
+
+QString buildDir()
+{
+    QString dir = qEnvironmentVariable("KIOTU_BUILD_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : dir;
+}
+
+// Lets the application run until `done` holds or the time is up.
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// The real pointer of the X server, moved and pressed through XTest.
+class Pointer {
+public:
+    Pointer()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~Pointer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, 0);
+        XFlush(m_display);
+        settle(30);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(m_display, 1, down ? 1 : 0, 0);
+        XFlush(m_display);
+        settle(30);
+    }
+    // Presses at `from`, moves in steps to `to`, lets go.
+    void drag(QPoint from, QPoint to)
+    {
+        moveTo(from.x(), from.y());
+        button(true);
+        for (int step = 1; step <= 10; ++step) {
+            QPoint at = from + (to - from) * step / 10;
+            moveTo(at.x(), at.y());
+        }
+        button(false);
+    }
+    void click(QPoint at)
+    {
+        moveTo(at.x(), at.y());
+        button(true);
+        button(false);
+    }
+
+private:
+    Display* m_display;
+};
+
+// A data folder of its own for each test, with the registry store in it.
+class ConfigFolder {
+public:
+    ConfigFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~ConfigFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+// The bar on the desktop, with the program's own pictures.
+struct ShownBar {
+    ShownBar()
+        : bar(std::make_unique<TMainForInst1>(nullptr, sourceDir() + QStringLiteral("/assets")))
+        , standBy(std::make_unique<TMinForm1>(bar.get()))
+    {
+        bar->Timer4->stop();
+        bar->Timer1->stop();
+        MainForInst1 = bar.get();
+        MinForm1 = standBy.get();
+        bar->show();
+        waitFor([this] { return bar->windowHandle() && bar->windowHandle()->isExposed(); });
+        settle(200);
+    }
+    ~ShownBar()
+    {
+        MinForm1 = nullptr;
+        MainForInst1 = nullptr;
+    }
+
+    ConfigFolder config;
+    std::unique_ptr<TMainForInst1> bar;
+    std::unique_ptr<TMinForm1> standBy;
+};
+
+QColor screenPixel(int x, int y)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
+}
+
+}  // namespace
+
+TEST(BarWindow, ShowsShapedAtTheBottomOfTheWorkArea)
+{
+    ShownBar b;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(b.bar->size(), QSize(930, 135));
+    EXPECT_EQ(b.bar->frameGeometry().topLeft(), QPoint(0, area.height() - 135)) << "first run: nothing stored";
+
+    const QPoint origin = b.bar->geometry().topLeft();
+    // The pictures are pure red right of the title tab along the top.
+    const QImage picture(sourceDir() + QStringLiteral("/assets/backgroundSub.bmp"));
+    ASSERT_EQ(picture.pixelColor(700, 4), QColor(255, 0, 0));
+    EXPECT_NE(screenPixel(origin.x() + 700, origin.y() + 4), QColor(255, 0, 0)) << "red is see-through";
+    EXPECT_EQ(screenPixel(origin.x() + 20, origin.y() + 120), picture.pixelColor(20, 120));
+}
+
+TEST(BarWindow, IsDraggedByAFreeSpot)
+{
+    ShownBar b;
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    const QPoint before = b.bar->frameGeometry().topLeft();
+    const QPoint grip = before + QPoint(20, 115);  // below the side button, beside the panels
+    pointer.drag(grip, grip + QPoint(150, -200));
+    ASSERT_TRUE(waitFor([&] { return b.bar->frameGeometry().topLeft() != before; }));
+    settle(200);
+    EXPECT_EQ(b.bar->frameGeometry().topLeft(), before + QPoint(150, -200));
+    WINDOWPLACEMENT placement;
+    placement.length = WINDOWPLACEMENT_SIZE;
+    ASSERT_TRUE(GetWindowPlacement(static_cast<HWND>(b.bar->winId()), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, before.x() + 150) << "where the X server has it";
+    EXPECT_EQ(placement.rcNormalPosition.top, before.y() - 200);
+}
+
+TEST(BarWindow, StandByBarAutoHidesAndComesBack)
+{
+    ShownBar b;
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    b.bar->move(100, 300);
+    settle(200);
+    b.bar->SideButtonClick();  // the pins are on the main panel
+    const QPoint pin = b.bar->Image3->mapToGlobal(QPoint(8, 8));
+    pointer.click(pin);
+    ASSERT_TRUE(b.bar->Timer5->isActive()) << "the pin arms auto-hide";
+
+    const QRect bar = b.bar->geometry();
+    pointer.moveTo(bar.right() + 1, bar.center().y());  // the right edge still counts
+    settle(600);
+    EXPECT_TRUE(b.bar->isVisible());
+
+    pointer.moveTo(bar.right() + 40, bar.top() - 40);
+    ASSERT_TRUE(waitFor([&] { return !b.bar->isVisible(); }, 1500)) << "hidden within the 400 ms check";
+    ASSERT_TRUE(waitFor([&] { return b.standBy->isVisible(); }));
+    settle(100);
+    EXPECT_EQ(b.standBy->frameGeometry().bottomLeft(), bar.bottomLeft());
+    EXPECT_EQ(b.standBy->size(), QSize(920, 20));
+
+    const QPoint onStandBy = b.standBy->frameGeometry().center();
+    pointer.moveTo(onStandBy.x(), onStandBy.y());
+    ASSERT_TRUE(waitFor([&] { return b.bar->isVisible(); }));
+    EXPECT_FALSE(b.standBy->isVisible());
+    EXPECT_TRUE(b.bar->Timer5->isActive()) << "re-armed";
+}
+
+// ---- single instance, with the real program -------------------------------------
+
+namespace {
+
+// One started program in a process group of its own, so that anything it
+// starts goes with it: the whole group is stopped at the end. Its browser
+// cannot start (its profile folder cannot be made), and would reach no
+// host if it did.
+class Program {
+public:
+    explicit Program(const QString& folder)
+    {
+        const QString args = folder + QStringLiteral("/browser-args");
+        QFile file(args);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("--host-resolver-rules=MAP * ~NOTFOUND\n--test-type\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/dev/null/cache"));
+        env.insert(QStringLiteral("KIOTU_BROWSER_ARGS_FILE"), args);
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(buildDir() + QStringLiteral("/src/kiotu"));
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.start();
+        m_process.waitForStarted(5000);
+        m_group = m_process.processId();
+    }
+    ~Program()
+    {
+        if (m_group > 0)
+            ::kill(-m_group, SIGKILL);
+        m_process.waitForFinished(3000);
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    qint64 m_group = 0;
+};
+
+void installData(const QString& config)
+{
+    QDir(config).mkpath(QStringLiteral("Kiotu"));
+    // The sample settings, past their first run.
+    QFile in(sourceDir() + QStringLiteral("/data/System.ini"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray ini = in.readAll()
+                         .replace("INIT_START=0", "INIT_START=1")
+                         .replace("YAHOO_ID=0000", "YAHOO_ID=practice_seller")
+                         .replace("PASSWORD=0000", "PASSWORD=practice-pass");
+    QFile out(config + QStringLiteral("/Kiotu/System.ini"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(ini);
+    const char* const fields[] = {
+        "[SYSTEM]", "SECTION_NUM=1", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
+        "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2",
+        "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1", "KESSAI_DEFAULT_NUM=1",
+        "[SECTION1]", "NUM=2", "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000",
+        "NAME2=BidOrBuyPrice", "TYPE2=TEXT", "VALUE2=3000",
+    };
+    std::ofstream def(QFile::encodeName(config + QStringLiteral("/Kiotu/FieldsDefine.ini")).toStdString());
+    for (const char* line : fields)
+        def << line << "\r\n";
+}
+
+}  // namespace
+
+TEST(BarWindow, SecondStartBringsTheFirstToFrontAndExits)
+{
+    QTemporaryDir config;
+    installData(config.path());
+    Program first(config.path());
+    HWND bar = 0;
+    ASSERT_TRUE(waitFor([&] { return (bar = FindWindowByTitle(QStringLiteral("Kiotu1.0"))) != 0; }, 10000))
+        << "the first instance shows its bar";
+    // Its start-up then stops at the browser's failure, a modal message.
+    HWND message = 0;
+    ASSERT_TRUE(waitFor([&] { return (message = FindWindowByTitle(QStringLiteral("警告"))) != 0; }, 30000));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other window"));
+    other.resize(300, 200);
+    other.show();
+    HWND otherId = 0;
+    ASSERT_TRUE(waitFor([&] { return (otherId = FindWindowByTitle(QStringLiteral("Other window"))) != 0; }));
+    SetForegroundWindow(otherId);
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == otherId; }));
+
+    Program second(config.path());
+    ASSERT_TRUE(second.process().waitForFinished(10000));
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    // The bar comes to the front; the window manager hands the focus on to
+    // its modal message, which belongs to the first instance too.
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == bar || GetForegroundWindow() == message; }))
+        << "the first comes to the front";
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
