@@ -36,7 +36,7 @@ std::string sourceFile(const std::string& relative)
     return (root.isEmpty() ? std::string(".") : root.toStdString()) + "/" + relative;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,7 +53,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "data/FieldsDefine.ini not found; set KIOTU_SOURCE_DIR\n");
             return 1;
         }
-        std::ofstream(config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary) << in.rdbuf();
+        std::ofstream(config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary)
+            << in.rdbuf();
     }
 
     RecordingMessageSink messages;
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
             double ms = timer.nsecsElapsed() / 1e6;
 
             bool sent = session.site().waitForRecord("preview", send ? 10000 : 0)
-                        && session.site().records("preview").size() == before + 1;
+                && session.site().records("preview").size() == before + 1;
             if (!messages.messages.empty() || sent != send
                 || (!send && main.Browser.GetFormValue(0, "PayName2").empty()))
                 return -1;
@@ -120,8 +121,8 @@ int main(int argc, char** argv)
             return sorted[sorted.size() / 2];
         };
         auto report = [](const char* what, double ms, const std::vector<double>& times) {
-            std::printf("%s: median %.1f ms, on top of the sleeps %.1f ms (%.1f%%) [", what, ms, ms - FixedSleepMs,
-                        100.0 * (ms - FixedSleepMs) / FixedSleepMs);
+            std::printf("%s: median %.1f ms, on top of the sleeps %.1f ms (%.1f%%) [", what, ms,
+                ms - FixedSleepMs, 100.0 * (ms - FixedSleepMs) / FixedSleepMs);
             for (double t : times)
                 std::printf(" %.0f", t);
             std::printf(" ]\n");
@@ -143,14 +144,15 @@ int main(int argc, char** argv)
             main.Browser.ExistsByName("Quantity");
         double perCall = timer.nsecsElapsed() / 1e6 / calls;
 
-        std::printf("item set on the practice page (headed Chromium, real keys, 3 rows added), %d rounds each\n",
-                    Rounds);
+        std::printf(
+            "item set on the practice page (headed Chromium, real keys, 3 rows added), %d rounds each\n",
+            Rounds);
         std::printf("fixed sleeps: %.1f ms\n", FixedSleepMs);
         report("item set, sent (includes the wait for the confirmation page)", withSend, sendTimes);
         report("item set, not sent", fillOnly, fillTimes);
         std::printf("driver call ExistsByName: %.2f ms each\n", perCall);
         std::printf("goal: under 10%% on top of the sleeps: %s\n",
-                    fillOnly - FixedSleepMs < 0.1 * FixedSleepMs ? "met" : "not met");
+            fillOnly - FixedSleepMs < 0.1 * FixedSleepMs ? "met" : "not met");
     }
     FreeMainFormTables();
     return 0;

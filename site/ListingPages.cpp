@@ -16,10 +16,10 @@ namespace {
 
 struct Draft {
     std::string category;
-    std::string origin;       // the auction relisted, "" for a new listing
-    SiteFields values;        // saved when the picture page was opened
-    std::map<int, SiteRequest::File> pictures;  // by slot 1 ... 3
-    std::string auction;      // the new auction's ID once submitted
+    std::string origin; // the auction relisted, "" for a new listing
+    SiteFields values; // saved when the picture page was opened
+    std::map<int, SiteRequest::File> pictures; // by slot 1 ... 3
+    std::string auction; // the new auction's ID once submitted
 };
 
 struct ListingState {
@@ -44,7 +44,7 @@ int countPrefixed(const SiteFields& fields, const std::string& stem)
     return static_cast<int>(std::count_if(fields.begin(), fields.end(), [&](const auto& field) {
         const std::string& name = field.first;
         return name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0
-               && name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+            && name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
     }));
 }
 
@@ -56,28 +56,46 @@ bool decimal(const std::string& text)
 // The bar's date format, "%d日(%s):%02d/%02d", for today + days.
 std::string closingDateLabel(int days)
 {
-    static const char* const weekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    static const char* const weekdays[] = { "日", "月", "火", "水", "木", "金", "土" };
     std::time_t now = std::time(nullptr);
-    std::tm day{};
+    std::tm day {};
     localtime_r(&now, &day);
     day.tm_mday += days;
-    day.tm_hour = 12;  // away from any daylight-saving edge
+    day.tm_hour = 12; // away from any daylight-saving edge
     std::mktime(&day);
     char text[64];
     std::snprintf(text, sizeof text, "%d日(%s):%02d/%02d", day.tm_mday, weekdays[day.tm_wday], day.tm_mon + 1,
-                  day.tm_mday);
+        day.tm_mday);
     return text;
 }
 
 std::string closingHourLabel(int hour)
 {
     static const char* const captions[24] = {
-        "AM　０時～AM　１時", "AM　１時～AM　２時", "AM　２時～AM　３時", "AM　３時～AM　４時",
-        "AM　４時～AM　５時", "AM　５時～AM　６時", "AM　６時～AM　７時", "AM　７時～AM　８時",
-        "AM　８時～AM　９時", "AM　９時～AM１０時", "AM１０時～AM１１時", "AM１１時～AM１２時",
-        "PM　０時～PM　１時", "PM　１時～PM　２時", "PM　２時～PM　３時", "PM　３時～PM　４時",
-        "PM　４時～PM　５時", "PM　５時～PM　６時", "PM　６時～PM　７時", "PM　７時～PM　８時",
-        "PM　８時～PM　９時", "PM　９時～PM１０時", "PM１０時～PM１１時", "PM１１時～深夜０時",
+        "AM　０時～AM　１時",
+        "AM　１時～AM　２時",
+        "AM　２時～AM　３時",
+        "AM　３時～AM　４時",
+        "AM　４時～AM　５時",
+        "AM　５時～AM　６時",
+        "AM　６時～AM　７時",
+        "AM　７時～AM　８時",
+        "AM　８時～AM　９時",
+        "AM　９時～AM１０時",
+        "AM１０時～AM１１時",
+        "AM１１時～AM１２時",
+        "PM　０時～PM　１時",
+        "PM　１時～PM　２時",
+        "PM　２時～PM　３時",
+        "PM　３時～PM　４時",
+        "PM　４時～PM　５時",
+        "PM　５時～PM　６時",
+        "PM　６時～PM　７時",
+        "PM　７時～PM　８時",
+        "PM　８時～PM　９時",
+        "PM　９時～PM１０時",
+        "PM１０時～PM１１時",
+        "PM１１時～深夜０時",
     };
     return hour >= 0 && hour < 24 ? captions[hour] : std::string();
 }
@@ -102,7 +120,7 @@ std::string options(int count, int selected, std::string (*label)(int))
     std::string html;
     for (int i = 0; i < count; ++i)
         html += "<option value=\"" + std::to_string(i) + "\"" + (i == selected ? " selected" : "") + ">"
-                + HtmlEscape(label(i)) + "</option>";
+            + HtmlEscape(label(i)) + "</option>";
     return html;
 }
 
@@ -113,7 +131,7 @@ std::string dateOption(int i)
 
 std::string statusOption(int i)
 {
-    static const char* const labels[] = {"新品", "中古", "その他"};
+    static const char* const labels[] = { "新品", "中古", "その他" };
     return labels[i];
 }
 
@@ -124,8 +142,8 @@ std::string rows(const SiteFields& saved, const std::string& stem, const std::st
     int count = std::max(1, countPrefixed(saved, stem));
     std::string html;
     for (int k = 1; k <= count; ++k)
-        html += "<p>" + label + std::to_string(k) + " " + textInput(stem + std::to_string(k), valueOf(saved, stem + std::to_string(k)))
-                + "</p>";
+        html += "<p>" + label + std::to_string(k) + " "
+            + textInput(stem + std::to_string(k), valueOf(saved, stem + std::to_string(k))) + "</p>";
     return html;
 }
 
@@ -158,9 +176,9 @@ function kiotuAddRow(box, stem, label) {
 </script>)";
 
 // The insertion notice: confirmed inside the page, without a new page.
-const char* const NoticeBlock =
-    "<div id=\"notice\">出品前の確認事項をお読みください。<input type=\"button\" name=\"auc_insertion_ok\" "
-    "value=\"確認して進む\" onclick=\"kiotuConfirmNotice()\"></div>";
+const char* const NoticeBlock
+    = "<div id=\"notice\">出品前の確認事項をお読みください。<input type=\"button\" name=\"auc_insertion_ok\" "
+      "value=\"確認して進む\" onclick=\"kiotuConfirmNotice()\"></div>";
 
 // "notice_late:<ms>": the notice appears that long after the page; -1 when
 // the fault is not armed.
@@ -173,7 +191,8 @@ int noticeDelay(const SiteRequest& request)
     return -1;
 }
 
-std::string listingForm(const SiteRequest& request, const std::string& id, const Draft& draft, bool withNotice)
+std::string listingForm(
+    const SiteRequest& request, const std::string& id, const Draft& draft, bool withNotice)
 {
     const SiteFields& saved = draft.values;
     const bool noInputs = request.hasFault("no_inputs");
@@ -184,13 +203,14 @@ std::string listingForm(const SiteRequest& request, const std::string& id, const
     std::string confirmed = valueOf(saved, "insertion_ok");
     f += hidden("insertion_ok", confirmed.empty() ? "0" : confirmed);
     const int lateMs = noticeDelay(request);
-    const bool noticeHere = withNotice && !request.hasFault("notice_missing") && !request.hasFault("notice_in_form1");
+    const bool noticeHere
+        = withNotice && !request.hasFault("notice_missing") && !request.hasFault("notice_in_form1");
     if (noticeHere && lateMs < 0)
         f += NoticeBlock;
     if (noticeHere && lateMs >= 0)
         f += "<span id=\"NoticePlace\"></span><script>setTimeout(function () {"
-             "document.getElementById('NoticePlace').outerHTML = '" + std::string(NoticeBlock) + "';}, "
-             + std::to_string(lateMs) + ");</script>";
+             "document.getElementById('NoticePlace').outerHTML = '"
+            + std::string(NoticeBlock) + "';}, " + std::to_string(lateMs) + ");</script>";
     f += "<p>商品名 " + textInput("Title", valueOf(saved, "Title")) + "</p>";
     std::string mode = valueOf(saved, "DescMode");
     f += hidden("DescMode", mode.empty() ? "text" : mode);
@@ -200,14 +220,18 @@ std::string listingForm(const SiteRequest& request, const std::string& id, const
     if (request.hasFault("html_switch_twice"))
         f += "<p><a href=\"#\" onclick=\"document.getElementsByName('DescMode')[0].value = 'second'; "
              "return false;\">HTMLタグ入力</a></p>";
-    f += "<p><textarea name=\"Description\" rows=\"4\" cols=\"60\">" + HtmlEscape(valueOf(saved, "Description"))
-         + "</textarea></p>";
-    f += "<p><input type=\"submit\" name=\"ImageEntry\" value=\"画像登録画面へ\" formaction=\"/jp/show/image\">";
-    f += std::string("<input type=\"submit\" name=\"ImageEdit\" value=\"画像の編集\" formaction=\"/jp/show/image\"")
-         + (draft.pictures.empty() ? " disabled" : "") + "></p>";
+    f += "<p><textarea name=\"Description\" rows=\"4\" cols=\"60\">"
+        + HtmlEscape(valueOf(saved, "Description")) + "</textarea></p>";
+    f += "<p><input type=\"submit\" name=\"ImageEntry\" value=\"画像登録画面へ\" "
+         "formaction=\"/jp/show/image\">";
+    f += std::string(
+             "<input type=\"submit\" name=\"ImageEdit\" value=\"画像の編集\" formaction=\"/jp/show/image\"")
+        + (draft.pictures.empty() ? " disabled" : "") + "></p>";
     for (const auto& slot : draft.pictures)
-        f += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first) + "\" alt=\"\">";
-    f += "<p><input type=\"radio\" name=\"salesmode_auction\" id=\"salesmode_auction\" value=\"auction\">オークション</p>";
+        f += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first)
+            + "\" alt=\"\">";
+    f += "<p><input type=\"radio\" name=\"salesmode_auction\" id=\"salesmode_auction\" "
+         "value=\"auction\">オークション</p>";
     if (!request.hasFault("no_start_price")) {
         std::string start = valueOf(saved, "StartPrice");
         f += noInputs ? "<p>開始価格 <textarea name=\"StartPrice\">" + HtmlEscape(start) + "</textarea></p>"
@@ -267,11 +291,11 @@ SiteResponse listingPage(PracticeSite& site, const State& state, const SiteReque
         draft = state->drafts[id];
     }
     if (fresh)
-        site.record("draft_created", {{"draft", id}, {"category", draft.category}});
+        site.record("draft_created", { { "draft", id }, { "category", draft.category } });
     else
-        site.record("picture_return", {{"draft", id}});
-    return HtmlResponse("商品情報入力",
-                        "<h1>商品情報入力</h1>" + listingForm(request, id, draft, fresh) + ListingScript);
+        site.record("picture_return", { { "draft", id } });
+    return HtmlResponse(
+        "商品情報入力", "<h1>商品情報入力</h1>" + listingForm(request, id, draft, fresh) + ListingScript);
 }
 
 // The picture page: form 0 the file inputs, form 1 the return.
@@ -279,13 +303,15 @@ std::string picturePageBody(const std::string& id, const Draft& draft)
 {
     std::string body = "<h1>画像の登録</h1>";
     for (const auto& slot : draft.pictures)
-        body += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first) + "\" alt=\"\">";
-    body += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/jp/show/image/upload\">" + hidden("draft", id);
+        body += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first)
+            + "\" alt=\"\">";
+    body += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/jp/show/image/upload\">"
+        + hidden("draft", id);
     for (int k = 1; k <= 3; ++k)
         body += "<p><input type=\"file\" name=\"ImageFile" + std::to_string(k) + "\"></p>";
     body += "<input type=\"submit\" value=\"アップロード\"></form>";
     body += "<form method=\"get\" action=\"/jp/show/submit\">" + hidden("draft", id)
-            + "<input type=\"submit\" value=\"出品画面へ戻る\"></form>";
+        + "<input type=\"submit\" value=\"出品画面へ戻る\"></form>";
     return body;
 }
 
@@ -301,7 +327,7 @@ SiteResponse imageEntry(PracticeSite& site, const State& state, const SiteReques
         found->second.values = request.formFields;
         draft = found->second;
     }
-    SiteFields fields = {{"draft", id}};
+    SiteFields fields = { { "draft", id } };
     fields.insert(fields.end(), request.formFields.begin(), request.formFields.end());
     site.record("draft_saved", fields);
     return HtmlResponse("画像の登録", picturePageBody(id, draft));
@@ -311,7 +337,7 @@ SiteResponse imageUpload(PracticeSite& site, const State& state, const SiteReque
 {
     std::string id = request.param("draft");
     Draft draft;
-    SiteFields fields = {{"draft", id}};
+    SiteFields fields = { { "draft", id } };
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         auto found = state->drafts.find(id);
@@ -383,7 +409,7 @@ SiteResponse preview(PracticeSite& site, const State& state, const SiteRequest& 
     }
     table += "</table>";
     std::string form = "<form method=\"post\" action=\"/jp/config/submit\">" + hidden("draft", id) + copies
-                       + "<input type=\"submit\" name=\"agree\" value=\"利用規約とガイドラインに同意して出品する\"></form>";
+        + "<input type=\"submit\" name=\"agree\" value=\"利用規約とガイドラインに同意して出品する\"></form>";
     return HtmlResponse("出品内容の確認", "<h1>出品内容の確認</h1>" + table + form);
 }
 
@@ -406,18 +432,18 @@ SiteResponse completion(PracticeSite& site, const State& state, const SiteReques
         origin = found->second.origin;
     }
     if (created) {
-        site.record("agree", {{"draft", id},
-                              {"button", request.hasParam("agree") ? "agree" : ""},
-                              {"id", auction},
-                              {"time", PracticeSite::LocalTimeText()}});
-        site.record("auction_created", {{"id", auction}, {"origin", origin}});
+        site.record("agree",
+            { { "draft", id }, { "button", request.hasParam("agree") ? "agree" : "" }, { "id", auction },
+                { "time", PracticeSite::LocalTimeText() } });
+        site.record("auction_created", { { "id", auction }, { "origin", origin } });
     }
     std::string link = site.itemHostUrl("/jp/auction/" + auction);
-    return HtmlResponse("出品完了", "<h1>出品が完了しました</h1><p><a href=" + attr(link)
-                                        + ">このオークションの商品ページを見る</a></p>");
+    return HtmlResponse("出品完了",
+        "<h1>出品が完了しました</h1><p><a href=" + attr(link)
+            + ">このオークションの商品ページを見る</a></p>");
 }
 
-}  // namespace
+} // namespace
 
 void AddListingPages(PracticeSite& site)
 {
@@ -426,12 +452,15 @@ void AddListingPages(PracticeSite& site)
         std::lock_guard<std::mutex> lock(state->mutex);
         state->drafts.clear();
     });
-    site.addPage("GET", "/jp/show/submit", [&site, state](const SiteRequest& r) { return listingPage(site, state, r); });
-    site.addPage("POST", "/jp/show/image", [&site, state](const SiteRequest& r) { return imageEntry(site, state, r); });
+    site.addPage("GET", "/jp/show/submit",
+        [&site, state](const SiteRequest& r) { return listingPage(site, state, r); });
+    site.addPage("POST", "/jp/show/image",
+        [&site, state](const SiteRequest& r) { return imageEntry(site, state, r); });
     site.addPage("POST", "/jp/show/image/upload",
-                 [&site, state](const SiteRequest& r) { return imageUpload(site, state, r); });
+        [&site, state](const SiteRequest& r) { return imageUpload(site, state, r); });
     site.addPage("GET", "/jp/show/picture", [state](const SiteRequest& r) { return picture(state, r); });
-    site.addPage("POST", "/jp/show/preview", [&site, state](const SiteRequest& r) { return preview(site, state, r); });
+    site.addPage(
+        "POST", "/jp/show/preview", [&site, state](const SiteRequest& r) { return preview(site, state, r); });
     site.addPage("POST", "/jp/config/submit",
-                 [&site, state](const SiteRequest& r) { return completion(site, state, r); });
+        [&site, state](const SiteRequest& r) { return completion(site, state, r); });
 }

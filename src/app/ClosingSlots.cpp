@@ -22,7 +22,7 @@ QDateTime ClosingSlots::Now() const
 AnsiString ClosingSlots::DateEntry(const QDate& date)
 {
     // Sunday first; QDate counts Monday 1 ... Sunday 7.
-    static const char* const weekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    static const char* const weekdays[] = { "日", "月", "火", "水", "木", "金", "土" };
     const AnsiString format = Cp932::fromUtf8("%d日(%s):%02d/%02d");
     const AnsiString weekday = Cp932::fromUtf8(weekdays[date.dayOfWeek() % 7]);
     char text[64];
@@ -77,29 +77,30 @@ int ClosingSlots::DateAfterRebuild(int selectedDate)
     return selectedDate <= 0 ? selectedDate : selectedDate - 1;
 }
 
-ClosingSlots::Slot ClosingSlots::NextSlot(int sway, int& swayState, int d, int t, int hourCount, int dateCount)
+ClosingSlots::Slot ClosingSlots::NextSlot(
+    int sway, int& swayState, int d, int t, int hourCount, int dateCount)
 {
     if (sway == 1)
-        return {d, t};
+        return { d, t };
     if (swayState == 0) {
         swayState = 1;
-        return {d, t};
+        return { d, t };
     }
     if (swayState == 1) {
         if (t < hourCount - 1) {
             swayState = -1;
-            return {d, t + 1};
+            return { d, t + 1 };
         }
         if (d != dateCount - 1) {
             swayState = -1;
-            return {d + 1, 0};
+            return { d + 1, 0 };
         }
         // The last hour of the last date has no later one: one hour earlier.
     }
     swayState = 0;
     if (t > 0)
-        return {d, t - 1};
+        return { d, t - 1 };
     if (d > 0)
-        return {d - 1, 23};
-    return {0, 1};
+        return { d - 1, 23 };
+    return { 0, 1 };
 }

@@ -17,8 +17,8 @@ public:
     // What the minute clock does at the moment it fires.
     enum class Refresh {
         None,
-        Dates,          // 13:00: the date list is rebuilt
-        LastDateHours,  // on the hour, 14:00 to 0:00, with the seventh date chosen
+        Dates, // 13:00: the date list is rebuilt
+        LastDateHours, // on the hour, 14:00 to 0:00, with the seventh date chosen
     };
 
     struct Slot {

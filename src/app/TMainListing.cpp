@@ -32,7 +32,7 @@ const QString NotOnListingPage = QStringLiteral("出品ページに移動して�
 // The row of the first checked preset radio button (0 ... 2), or -1.
 int selectedPriceRow(const TMain& main)
 {
-    const std::array<QRadioButton*, 3> radios = {main.PriceRadio1, main.PriceRadio2, main.PriceRadio3};
+    const std::array<QRadioButton*, 3> radios = { main.PriceRadio1, main.PriceRadio2, main.PriceRadio3 };
     for (int row = 0; row < 3; ++row)
         if (radios[row]->isChecked())
             return row;
@@ -96,13 +96,13 @@ void itemSetBrowserFailure(TMain& main)
         main.PreviousTitleClick(nullptr);
     MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
                               "※注意：Yahooにアップロードされている画像はそのままです。"),
-               QStringLiteral("情報"), MessageIcon::Information);
+        QStringLiteral("情報"), MessageIcon::Information);
     main.Animate1->move(main.CategoryMarkLeft, main.CategoryMarkTop);
     if (way != BrowserFailure::Reconnect)
         main.EnableControls(true);
 }
 
-}  // namespace
+} // namespace
 
 void TMain::ConnectListingCommands()
 {
@@ -338,9 +338,8 @@ void TMain::ClosingTimeChange(TObject*)
 
 void TMain::NextClosingSlot(int& date, int& hour)
 {
-    ClosingSlots::Slot slot = ClosingSlots::NextSlot(TimeSway->ItemIndex(), SwayState, ClosingDate->currentIndex(),
-                                                     ClosingTime->currentIndex(), ClosingTime->count(),
-                                                     ClosingDateCount);
+    ClosingSlots::Slot slot = ClosingSlots::NextSlot(TimeSway->ItemIndex(), SwayState,
+        ClosingDate->currentIndex(), ClosingTime->currentIndex(), ClosingTime->count(), ClosingDateCount);
     date = slot.date;
     hour = slot.hour;
 }

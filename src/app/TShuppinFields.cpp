@@ -54,7 +54,7 @@ bool decimalIndex(const AnsiString& text, int& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TShuppinFields::TShuppinFields(IECtrl* browser)
     : Browser(browser)
@@ -130,7 +130,7 @@ int TShuppinFields::loadFrom(TIniFile& ini)
     Definitions.assign(Count, fl());
     DefinitionsAllocated = 1;
 
-    int positions[4] = {-1, -1, -1, -1};
+    int positions[4] = { -1, -1, -1, -1 };
     if (!readCheckedText(ini, "SHOUHIN_TITLE", TitleName)
         || !readCheckedText(ini, "SHOUHIN_SETUMEI", DescriptionName)
         || !readCheckedInteger(ini, "KAISI_PRICE_SEC_POS", positions[0])

@@ -23,11 +23,11 @@ class TShuppinFields {
 public:
     // Kinds of a definition, by its type word (compared exactly).
     enum Kind {
-        KindText = 0,   // "TEXT": the value is put into the element
-        KindCheck = 1,  // "CHECK": "ON" checks, "OFF" unchecks
-        KindCombo = 2,  // "COMBO": 0-based option index, decimal
-        KindRadio = 3,  // "RADIO": 0-based index among the elements of the name
-        KindOther = 4,  // anything else: counted, never written
+        KindText = 0, // "TEXT": the value is put into the element
+        KindCheck = 1, // "CHECK": "ON" checks, "OFF" unchecks
+        KindCombo = 2, // "COMBO": 0-based option index, decimal
+        KindRadio = 3, // "RADIO": 0-based index among the elements of the name
+        KindOther = 4, // anything else: counted, never written
     };
 
     explicit TShuppinFields(IECtrl* browser);
@@ -50,7 +50,7 @@ public:
     static int KindOfTypeWord(const AnsiString& word);
 
     IECtrl* Browser;
-    std::unique_ptr<TIniFile> IniFile;  // exists only while a load runs
+    std::unique_ptr<TIniFile> IniFile; // exists only while a load runs
     std::vector<fl> Definitions;
     HWND BrowserWnd = 0;
     TSendKeyKio* SendKey = nullptr;

@@ -37,8 +37,9 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         QDir(m_config.path()).mkpath("Kiotu");
         std::ifstream in(std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/FieldsDefine.ini",
-                         std::ios::binary);
-        std::ofstream(m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary) << in.rdbuf();
+            std::ios::binary);
+        std::ofstream(m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary)
+            << in.rdbuf();
 
         InitMainFormTables();
         main = std::make_unique<TMain>();
@@ -98,7 +99,7 @@ protected:
     std::unique_ptr<TMain> main;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ItemSet, SiteReceivesWhatTheDefinitionsTheSlotAndThePresetsAskFor)
 {
@@ -114,23 +115,23 @@ TEST_F(ItemSet, SiteReceivesWhatTheDefinitionsTheSlotAndThePresetsAskFor)
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text.toStdString();
     SiteRecord record = sent();
     const std::pair<const char*, const char*> expected[] = {
-        {"salesmode_auction", "auction"},
-        {"StartPrice", "1500"},
-        {"BidOrBuyPrice", "2500"},
-        {"Quantity", "1"},
-        {"ItemStatus", "2"},
-        {"Shipping", "1"},
-        {"AutoExtension", "1"},
-        {"ClosingDate", "3"},
-        {"ClosingTime", "7"},
-        {"BankName1", "練習銀行～本店 ①普通 1111111"},
-        {"BankName2", "練習銀行 本店 普通 2222222"},
-        {"BankName3", "練習銀行 本店 普通 3333333"},
-        {"PayName1", "現金書留"},
-        {"PayName2", "代金引換"},
-        {"#bank_rows", "3"},
-        {"#pay_rows", "2"},
-        {"#button", "auc_submit1"},
+        { "salesmode_auction", "auction" },
+        { "StartPrice", "1500" },
+        { "BidOrBuyPrice", "2500" },
+        { "Quantity", "1" },
+        { "ItemStatus", "2" },
+        { "Shipping", "1" },
+        { "AutoExtension", "1" },
+        { "ClosingDate", "3" },
+        { "ClosingTime", "7" },
+        { "BankName1", "練習銀行～本店 ①普通 1111111" },
+        { "BankName2", "練習銀行 本店 普通 2222222" },
+        { "BankName3", "練習銀行 本店 普通 3333333" },
+        { "PayName1", "現金書留" },
+        { "PayName2", "代金引換" },
+        { "#bank_rows", "3" },
+        { "#pay_rows", "2" },
+        { "#button", "auc_submit1" },
     };
     for (const auto& [name, value] : expected) {
         EXPECT_TRUE(record.hasField(name)) << name;
@@ -168,8 +169,8 @@ TEST_F(ItemSet, ValuesWithMarkupArriveUnchanged)
 {
     const std::string hostile = "\"'><b>x</b></script><script>document.title='hacked'</script>";
     TShuppinFields& fields = *main->ShuppinFields;
-    fields.Definitions[2].Value = hostile;                  // Quantity
-    fields.Definitions.push_back({"NoSuchField", 0, "1"});  // not on the page
+    fields.Definitions[2].Value = hostile; // Quantity
+    fields.Definitions.push_back({ "NoSuchField", 0, "1" }); // not on the page
     fields.Count = static_cast<int>(fields.Definitions.size());
     chooseSlot(1, 0);
 
@@ -184,7 +185,7 @@ TEST_F(ItemSet, ValuesWithMarkupArriveUnchanged)
 
 TEST_F(ItemSet, ListIndexThatIsNoNumberStopsBeforeThePageChanges)
 {
-    main->ShuppinFields->Definitions[3].Value = "2x";  // ItemStatus
+    main->ShuppinFields->Definitions[3].Value = "2x"; // ItemStatus
     chooseSlot(2, 2);
 
     main->SetShuppinClick(nullptr);
@@ -207,9 +208,9 @@ TEST_F(ItemSet, PageWithoutAddButtonsOrWithTheFormSecond)
     };
     const Case cases[] = {
         // Each press still counts; the missing rows are passed over.
-        {"no_add_buttons", "1", "BankName1"},
+        { "no_add_buttons", "1", "BankName1" },
         // The listing form is the first with the start-price input.
-        {"listing_form_not_first", "3", "BankName3"},
+        { "listing_form_not_first", "3", "BankName3" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

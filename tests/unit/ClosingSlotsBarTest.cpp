@@ -41,14 +41,17 @@ protected:
             main.ClosingTimeChange(main.ClosingTime);
         }
     }
-    std::string hourText(int i) const { return Cp932::toUtf8(Cp932::fromUnicode(main.ClosingTime->itemText(i))); }
+    std::string hourText(int i) const
+    {
+        return Cp932::toUtf8(Cp932::fromUnicode(main.ClosingTime->itemText(i)));
+    }
 
     FakeWindowSystem windows;
     QDateTime now;
     TMain main;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ClosingLists, StartUpFillsWithNothingChosenAndArmsTheClock)
 {
@@ -73,14 +76,14 @@ TEST_F(ClosingLists, ChoosingADateRefillsTheHoursAndRestartsTheSway)
     startUp();
     main.SwayState = 1;
     choose(0);
-    EXPECT_EQ(main.ClosingTime->count(), 22);  // 2 ... 23
+    EXPECT_EQ(main.ClosingTime->count(), 22); // 2 ... 23
     EXPECT_EQ(hourText(0), "AM　２時～AM　３時");
     EXPECT_EQ(main.ClosingTime->currentIndex(), -1);
     EXPECT_EQ(main.SwayState, 0);
     choose(3);
     EXPECT_EQ(main.ClosingTime->count(), 24);
     choose(6);
-    EXPECT_EQ(main.ClosingTime->count(), 2);  // 0 and 1
+    EXPECT_EQ(main.ClosingTime->count(), 2); // 0 and 1
     main.SwayState = -1;
     choose(6, 1);
     EXPECT_EQ(main.SwayState, 0);
@@ -90,10 +93,10 @@ TEST_F(ClosingLists, At13TheDatesAreRebuiltAndTheChoiceMoves)
 {
     struct Case {
         int chosen;
-        int hour;  // at 12:59 the first date has only its last hour
+        int hour; // at 12:59 the first date has only its last hour
         int after;
     };
-    for (const Case& c : {Case{3, 5, 2}, Case{0, 0, 0}, Case{-1, -1, -1}}) {
+    for (const Case& c : { Case { 3, 5, 2 }, Case { 0, 0, 0 }, Case { -1, -1, -1 } }) {
         SCOPED_TRACE(c.chosen);
         at(14, 12, 59);
         startUp();
@@ -118,7 +121,7 @@ TEST_F(ClosingLists, OnTheHourTheLastDateGainsAnHour)
     at(14, 13, 30);
     startUp();
     choose(6, 0);
-    ASSERT_EQ(main.ClosingTime->count(), 1);  // 13:30 + 12 h is 1:30
+    ASSERT_EQ(main.ClosingTime->count(), 1); // 13:30 + 12 h is 1:30
 
     at(14, 14, 0);
     main.Timer3Timer(main.Timer3);
@@ -126,11 +129,11 @@ TEST_F(ClosingLists, OnTheHourTheLastDateGainsAnHour)
     EXPECT_EQ(main.ClosingTime->currentIndex(), 0);
     EXPECT_EQ(hourText(1), "AM　１時～AM　２時");
 
-    at(14, 14, 1);  // not on the hour
+    at(14, 14, 1); // not on the hour
     main.Timer3Timer(main.Timer3);
     EXPECT_EQ(main.ClosingTime->count(), 2);
 
-    at(15, 0, 0);  // midnight: now + 12 h is noon
+    at(15, 0, 0); // midnight: now + 12 h is noon
     main.Timer3Timer(main.Timer3);
     EXPECT_EQ(main.ClosingTime->count(), 12);
     EXPECT_EQ(main.ClosingTime->currentIndex(), 0);
@@ -155,7 +158,7 @@ TEST_F(ClosingLists, NextSlotReadsTheChoiceAndTheSway)
     choose(2, 5);
     int date = -9, hour = -9;
     main.TimeSway->SetItemIndex(0);
-    const std::pair<int, int> expected[] = {{2, 5}, {2, 6}, {2, 4}, {2, 5}};
+    const std::pair<int, int> expected[] = { { 2, 5 }, { 2, 6 }, { 2, 4 }, { 2, 5 } };
     for (const auto& [d, h] : expected) {
         main.NextClosingSlot(date, hour);
         EXPECT_EQ(date, d);

@@ -42,13 +42,14 @@ public:
         form->on("getElementsByTagName", [this](const std::vector<Variant>&) {
             std::vector<Variant> inputs;
             for (const std::string& name : order)
-                inputs.push_back(V(FakeElement({{"name", Variant(QString::fromStdString(name))}})));
+                inputs.push_back(V(FakeElement({ { "name", Variant(QString::fromStdString(name)) } })));
             return V(FakeCollection(inputs));
         });
         std::vector<Variant> forms;
         if (emptyFormFirst) {
             auto empty = FakeDispatch::make();
-            empty->on("getElementsByTagName", [](const std::vector<Variant>&) { return V(FakeCollection({})); });
+            empty->on(
+                "getElementsByTagName", [](const std::vector<Variant>&) { return V(FakeCollection({})); });
             empty->on("item", [](const std::vector<Variant>&) { return Variant::Null(); });
             forms.push_back(V(empty));
         }
@@ -58,7 +59,8 @@ public:
 
         FakePtr doc = browser.doc;
         doc->set("all", V(all));
-        doc->on("getElementsByTagName", [forms](const std::vector<Variant>&) { return V(FakeCollection(forms)); });
+        doc->on("getElementsByTagName",
+            [forms](const std::vector<Variant>&) { return V(FakeCollection(forms)); });
         doc->on("getElementsByName", [this](const std::vector<Variant>& args) {
             auto found = named.find(args.at(0).ToUtf8());
             std::vector<Variant> items;
@@ -87,10 +89,11 @@ public:
         order.clear();
         focused.clear();
         submits = 0;
-        browser.doc->set("url", Variant(QStringLiteral("http://auctions.kiotu.test/jp/show/submit?category=1001")));
-        for (const char* name : {"salesmode_auction", "StartPrice", "BidOrBuyPrice", "Quantity", "ItemStatus",
-                                 "AutoExtension", "EarlyClosing", "ClosingDate", "ClosingTime", "BankName1",
-                                 "PayName1"})
+        browser.doc->set(
+            "url", Variant(QStringLiteral("http://auctions.kiotu.test/jp/show/submit?category=1001")));
+        for (const char* name :
+            { "salesmode_auction", "StartPrice", "BidOrBuyPrice", "Quantity", "ItemStatus", "AutoExtension",
+                "EarlyClosing", "ClosingDate", "ClosingTime", "BankName1", "PayName1" })
             add(name);
         add("Shipping");
         add("Shipping");
@@ -161,17 +164,26 @@ void define(TShuppinFields& fields)
         const char* value;
     };
     const D definitions[] = {
-        {"StartPrice", 0, "1000"},     {"BidOrBuyPrice", 0, "3000"}, {"Quantity", 0, "1"},
-        {"ItemStatus", 2, "2"},        {"Shipping", 3, "1"},         {"AutoExtension", 1, "ON"},
-        {"EarlyClosing", 1, "OFF"},    {"BankName1", 0, "練習銀行 本店 普通 1111111"},
-        {"BankName2", 0, "練習銀行 本店 普通 2222222"}, {"BankName3", 0, "練習銀行 本店 普通 3333333"},
-        {"PayName1", 0, "現金書留"},   {"PayName2", 0, "代金引換"},
-        {"NotOnThePage", 0, "x"},      {"Quantity", 4, "9"},         {"", 0, "orphan"},
-        {"Quantity", 0, ""},
+        { "StartPrice", 0, "1000" },
+        { "BidOrBuyPrice", 0, "3000" },
+        { "Quantity", 0, "1" },
+        { "ItemStatus", 2, "2" },
+        { "Shipping", 3, "1" },
+        { "AutoExtension", 1, "ON" },
+        { "EarlyClosing", 1, "OFF" },
+        { "BankName1", 0, "練習銀行 本店 普通 1111111" },
+        { "BankName2", 0, "練習銀行 本店 普通 2222222" },
+        { "BankName3", 0, "練習銀行 本店 普通 3333333" },
+        { "PayName1", 0, "現金書留" },
+        { "PayName2", 0, "代金引換" },
+        { "NotOnThePage", 0, "x" },
+        { "Quantity", 4, "9" },
+        { "", 0, "orphan" },
+        { "Quantity", 0, "" },
     };
     fields.Definitions.clear();
     for (const D& d : definitions)
-        fields.Definitions.push_back({d.name, d.kind, Cp932::fromUtf8(d.value)});
+        fields.Definitions.push_back({ d.name, d.kind, Cp932::fromUtf8(d.value) });
     fields.Count = static_cast<int>(fields.Definitions.size());
     fields.DefinitionsAllocated = 1;
     fields.StartPriceIndex = 0;
@@ -204,7 +216,7 @@ public:
         main.ShuppinFields = new TShuppinFields(&main.Browser);
         main.ShuppinFields->SendKey = &sender;
         define(*main.ShuppinFields);
-        main.BrowserWnd = windows.addWindow(QStringLiteral("Browser"), RECT{0, 0, 800, 600});
+        main.BrowserWnd = windows.addWindow(QStringLiteral("Browser"), RECT { 0, 0, 800, 600 });
         page.attach(main.Browser);
         QDateTime noon(QDate(2026, 12, 14), QTime(12, 0));
         main.Slots.SetClock([noon] { return noon; });
@@ -215,7 +227,10 @@ public:
         main.TimeSway->SetItemIndex(1);
     }
 
-    QString lastMessage() const { return messages.messages.empty() ? QString() : messages.messages.back().text; }
+    QString lastMessage() const
+    {
+        return messages.messages.empty() ? QString() : messages.messages.back().text;
+    }
 
     FakeWindowSystem windows;
     RecordingKeySink keys;
@@ -225,7 +240,7 @@ public:
     TMain main;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FillListing, ItemSetWritesEveryDefinitionTheSlotAndSends)
 {
@@ -248,7 +263,7 @@ TEST_F(FillListing, ItemSetWritesEveryDefinitionTheSlotAndSends)
     EXPECT_EQ(page.value("BankName3"), "練習銀行 本店 普通 3333333");
     EXPECT_EQ(page.value("PayName2"), "代金引換");
     // The sales mode by a space, the date by key strokes, the hour by index.
-    EXPECT_EQ(page.focused, (std::vector<std::string>{"salesmode_auction", "ClosingDate"}));
+    EXPECT_EQ(page.focused, (std::vector<std::string> { "salesmode_auction", "ClosingDate" }));
     EXPECT_EQ(count(keys, "+SPACE"), 1);
     EXPECT_EQ(count(keys, "+UP"), 8);
     EXPECT_EQ(count(keys, "+DOWN"), 3);
@@ -296,12 +311,12 @@ TEST_F(FillListing, PricesOfAListing)
         const char* buyOnPage;
     };
     const Case cases[] = {
-        {"presets unused", false, "500", "800", false, -1, "1000", "3000"},
-        {"start and buy", true, "500", "800", false, -1, "500", "800"},
-        {"buy now at the start price", true, "1000", "800", true, -1, "1000", "1000"},
-        {"no buy price: a space", true, "1000", "", false, -1, "1000", " "},
-        {"empty start: the definitions stay", true, "", "800", false, -1, "1000", "3000"},
-        {"price column: nothing written here", true, "500", "800", false, 6, "", ""},
+        { "presets unused", false, "500", "800", false, -1, "1000", "3000" },
+        { "start and buy", true, "500", "800", false, -1, "500", "800" },
+        { "buy now at the start price", true, "1000", "800", true, -1, "1000", "1000" },
+        { "no buy price: a space", true, "1000", "", false, -1, "1000", " " },
+        { "empty start: the definitions stay", true, "", "800", false, -1, "1000", "3000" },
+        { "price column: nothing written here", true, "500", "800", false, 6, "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,7 +339,7 @@ TEST_F(FillListing, PricesOfAListing)
 // A relisting keeps the page's prices unless the price panel is in use.
 TEST_F(FillListing, PricesOfARelisting)
 {
-    page.ids.erase("auc_submit1");  // the fill then ends without sending
+    page.ids.erase("auc_submit1"); // the fill then ends without sending
     struct Case {
         const char* what;
         bool panel;
@@ -337,12 +352,12 @@ TEST_F(FillListing, PricesOfARelisting)
         const char* buyOnPage;
     };
     const Case cases[] = {
-        {"no panel", false, "700", "900", false, "500", 0, "500", "3333"},
-        {"start and buy", true, "700", "900", false, "500", 0, "700", "900"},
-        {"both empty: both emptied", true, "", "", false, "500", 0, "", ""},
-        {"buy now with a buy price", true, "700", "900", true, "500", 0, "900", "900"},
-        {"buy now at the page's start price", true, "", "", true, "500", 0, "500", "500"},
-        {"buy now, no start price anywhere", true, "", "", true, "", -1, "", "3333"},
+        { "no panel", false, "700", "900", false, "500", 0, "500", "3333" },
+        { "start and buy", true, "700", "900", false, "500", 0, "700", "900" },
+        { "both empty: both emptied", true, "", "", false, "500", 0, "", "" },
+        { "buy now with a buy price", true, "700", "900", true, "500", 0, "900", "900" },
+        { "buy now at the page's start price", true, "", "", true, "500", 0, "500", "500" },
+        { "buy now, no start price anywhere", true, "", "", true, "", -1, "", "3333" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,31 +386,33 @@ TEST_F(FillListing, ItemSetRefusesWrongPagesAndMissingChoices)
         const char* what;
         std::function<void(FillListing&)> arrange;
         const char* message;
-        int viewAfter = 0;  // the sub panel with the lists comes to view
+        int viewAfter = 0; // the sub panel with the lists comes to view
     };
     const Case cases[] = {
-        {"no start-price element", [](FillListing& t) { t.page.remove("StartPrice"); },
-         "出品ページに移動してから行って下さい。"},
-        {"preview page",
-         [](FillListing& t) {
-             t.page.browser.doc->set("url", Variant(QStringLiteral("http://auctions.kiotu.test/jp/show/preview")));
-         },
-         "出品ページに移動してから行って下さい。"},
-        {"no hour chosen", [](FillListing& t) { t.main.ClosingTime->setCurrentIndex(-1); },
-         "終了日／終了時刻をセットしてください", 1},
-        {"no date chosen", [](FillListing& t) { t.main.ClosingDate->setCurrentIndex(-1); },
-         "終了日／終了時刻をセットしてください", 1},
-        {"start price only outside the forms",
-         [](FillListing& t) {
-             t.page.order.erase(std::find(t.page.order.begin(), t.page.order.end(), "StartPrice"));
-         },
-         "セットできるフォームが有りません"},
-        {"list index not a number",
-         [](FillListing& t) { t.main.ShuppinFields->Definitions[3].Value = "two"; },
-         "フィールド定義[ItemStatus]の値[two]が番号（0以上の整数）ではありません。\nFieldsDefine.iniを確認して下さい。"},
-        {"group index negative",
-         [](FillListing& t) { t.main.ShuppinFields->Definitions[4].Value = "-1"; },
-         "フィールド定義[Shipping]の値[-1]が番号（0以上の整数）ではありません。\nFieldsDefine.iniを確認して下さい。"},
+        { "no start-price element", [](FillListing& t) { t.page.remove("StartPrice"); },
+            "出品ページに移動してから行って下さい。" },
+        { "preview page",
+            [](FillListing& t) {
+                t.page.browser.doc->set(
+                    "url", Variant(QStringLiteral("http://auctions.kiotu.test/jp/show/preview")));
+            },
+            "出品ページに移動してから行って下さい。" },
+        { "no hour chosen", [](FillListing& t) { t.main.ClosingTime->setCurrentIndex(-1); },
+            "終了日／終了時刻をセットしてください", 1 },
+        { "no date chosen", [](FillListing& t) { t.main.ClosingDate->setCurrentIndex(-1); },
+            "終了日／終了時刻をセットしてください", 1 },
+        { "start price only outside the forms",
+            [](FillListing& t) {
+                t.page.order.erase(std::find(t.page.order.begin(), t.page.order.end(), "StartPrice"));
+            },
+            "セットできるフォームが有りません" },
+        { "list index not a number",
+            [](FillListing& t) { t.main.ShuppinFields->Definitions[3].Value = "two"; },
+            "フィールド定義[ItemStatus]の値[two]が番号（0以上の整数）ではありません。\nFieldsDefine."
+            "iniを確認して下さい。" },
+        { "group index negative", [](FillListing& t) { t.main.ShuppinFields->Definitions[4].Value = "-1"; },
+            "フィールド定義[Shipping]の値[-1]が番号（0以上の整数）ではありません。\nFieldsDefine."
+            "iniを確認して下さい。" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,12 +28,13 @@ public:
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
         QDir(m_dir.path()).mkpath("Kiotu");
-        write({"; listing fields", "[SYSTEM]", "SECTION_NUM=2", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
-               "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2",
-               "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1", "KESSAI_DEFAULT_NUM=1",
-               "EDITOR_NOTE=keep me", "[SECTION1]", "NUM=2", "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000",
-               "NAME2=BidOrBuyPrice", "TYPE2=TEXT", "VALUE2=3000", "[SECTION2]", "NUM=1", "NAME1=BankName1",
-               "TYPE1=TEXT", "VALUE1=練習銀行", "MEMO=section note", "[EXTRA]", "OTHER=1"});
+        write({ "; listing fields", "[SYSTEM]", "SECTION_NUM=2", "SHOUHIN_TITLE=Title",
+            "SHOUHIN_SETUMEI=Description", "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1",
+            "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2", "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1",
+            "BANK_DEFAULT_NUM=1", "KESSAI_DEFAULT_NUM=1", "EDITOR_NOTE=keep me", "[SECTION1]", "NUM=2",
+            "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000", "NAME2=BidOrBuyPrice", "TYPE2=TEXT",
+            "VALUE2=3000", "[SECTION2]", "NUM=1", "NAME1=BankName1", "TYPE1=TEXT", "VALUE1=練習銀行",
+            "MEMO=section note", "[EXTRA]", "OTHER=1" });
     }
     ~OptionFile()
     {
@@ -74,7 +75,8 @@ void setCell(QTableWidget* table, int row, int column, const QString& text)
 }
 
 // Edits through the answerer, then the dialog's own buttons close it.
-int answerWith(OptionFile& file, std::function<void(IniSettingDialog&)> edit, const char* closeWith = "OkButton")
+int answerWith(
+    OptionFile& file, std::function<void(IniSettingDialog&)> edit, const char* closeWith = "OkButton")
 {
     SetIniSettingAnswerer([edit, closeWith](QDialog& dialog) {
         auto& options = static_cast<IniSettingDialog&>(dialog);
@@ -85,7 +87,7 @@ int answerWith(OptionFile& file, std::function<void(IniSettingDialog&)> edit, co
     return IniSetting(file.path().c_str());
 }
 
-}  // namespace
+} // namespace
 
 TEST(IniSetting, ShowsEverySectionAndTheSystemKeys)
 {
@@ -93,11 +95,14 @@ TEST(IniSetting, ShowsEverySectionAndTheSystemKeys)
     RecordingMessageSink sink;
     int sections = 0;
     QString bank, title;
-    answerWith(file, [&](IniSettingDialog& dialog) {
-        sections = dialog.SectionCount();
-        bank = dialog.findChild<QTableWidget*>("SECTION2")->item(0, 2)->text();
-        title = dialog.findChild<QLineEdit*>("SHOUHIN_TITLE")->text();
-    }, "CancelButton");
+    answerWith(
+        file,
+        [&](IniSettingDialog& dialog) {
+            sections = dialog.SectionCount();
+            bank = dialog.findChild<QTableWidget*>("SECTION2")->item(0, 2)->text();
+            title = dialog.findChild<QLineEdit*>("SHOUHIN_TITLE")->text();
+        },
+        "CancelButton");
     EXPECT_EQ(sections, 2);
     EXPECT_EQ(bank, QString::fromUtf8("練習銀行"));
     EXPECT_EQ(title, "Title");
@@ -108,13 +113,17 @@ TEST(IniSetting, CancelOrNoChangeLeavesTheFileAndGivesZero)
     OptionFile file;
     RecordingMessageSink sink;
     const std::string before = file.bytes();
-    EXPECT_EQ(answerWith(file, [](IniSettingDialog& d) { setCell(d.SectionTable(0), 0, 2, "5"); }, "CancelButton"), 0);
+    EXPECT_EQ(answerWith(
+                  file, [](IniSettingDialog& d) { setCell(d.SectionTable(0), 0, 2, "5"); }, "CancelButton"),
+        0);
     EXPECT_EQ(answerWith(file, [](IniSettingDialog&) {}), 0);
     // Edited and edited back is no change either.
-    EXPECT_EQ(answerWith(file, [](IniSettingDialog& d) {
-        setCell(d.SectionTable(0), 0, 2, "5");
-        setCell(d.SectionTable(0), 0, 2, "1000");
-    }), 0);
+    EXPECT_EQ(answerWith(file,
+                  [](IniSettingDialog& d) {
+                      setCell(d.SectionTable(0), 0, 2, "5");
+                      setCell(d.SectionTable(0), 0, 2, "1000");
+                  }),
+        0);
     EXPECT_EQ(file.bytes(), before);
     EXPECT_TRUE(sink.messages.empty());
 }
@@ -163,18 +172,21 @@ TEST(IniSetting, WritesTheDefinitionFormatAndKeepsUnknownKeys)
 // Texts the file's reader would trim or unquote come back as typed.
 TEST(IniSetting, ValuesWithQuotesSpacesAndMarkupComeBackAsTyped)
 {
-    const char* values[] = {"\"quoted\"", "  spaced  ", "'</script><script>alert(1)</script>'", "a=b;c", "\"half"};
+    const char* values[]
+        = { "\"quoted\"", "  spaced  ", "'</script><script>alert(1)</script>'", "a=b;c", "\"half" };
     OptionFile file;
     RecordingMessageSink sink;
-    ASSERT_EQ(answerWith(file, [&](IniSettingDialog& d) {
-        d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
-        for (const char* value : values) {
-            d.AddRow();
-            QTableWidget* table = d.SectionTable(1);
-            setCell(table, table->rowCount() - 1, 0, "Field");
-            setCell(table, table->rowCount() - 1, 2, value);
-        }
-    }), 1);
+    ASSERT_EQ(answerWith(file,
+                  [&](IniSettingDialog& d) {
+                      d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
+                      for (const char* value : values) {
+                          d.AddRow();
+                          QTableWidget* table = d.SectionTable(1);
+                          setCell(table, table->rowCount() - 1, 0, "Field");
+                          setCell(table, table->rowCount() - 1, 2, value);
+                      }
+                  }),
+        1);
 
     TShuppinFields fields(nullptr);
     ASSERT_EQ(fields.LoadDefinition(), 0);
@@ -187,12 +199,14 @@ TEST(IniSetting, RemovedRowsAndSectionsLoseOnlyTheirDefinitionKeys)
 {
     OptionFile file;
     RecordingMessageSink sink;
-    ASSERT_EQ(answerWith(file, [](IniSettingDialog& d) {
-        d.SectionTable(0)->setCurrentCell(0, 0);
-        d.RemoveRow();  // StartPrice goes, BidOrBuyPrice becomes item 1
-        d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
-        d.RemoveSection();
-    }), 1);
+    ASSERT_EQ(answerWith(file,
+                  [](IniSettingDialog& d) {
+                      d.SectionTable(0)->setCurrentCell(0, 0);
+                      d.RemoveRow(); // StartPrice goes, BidOrBuyPrice becomes item 1
+                      d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
+                      d.RemoveSection();
+                  }),
+        1);
     EXPECT_TRUE(file.has("SECTION_NUM=1"));
     EXPECT_TRUE(file.has("NAME1=BidOrBuyPrice"));
     EXPECT_FALSE(file.has("NAME2=BidOrBuyPrice"));
@@ -213,18 +227,20 @@ TEST(IniSetting, EntriesTheReaderCannotTakeKeepTheDialogOpen)
         const char* text;
     };
     const Case cases[] = {
-        {"count not a number", [](IniSettingDialog& d) { d.findChild<QLineEdit*>("BANK_NAME_NUM")->setText("x"); },
-         "BANK_NAME_NUMには0以上の整数を入力して下さい。"},
-        {"empty title name", [](IniSettingDialog& d) { d.findChild<QLineEdit*>("SHOUHIN_TITLE")->setText(" "); },
-         "SHOUHIN_TITLEを入力して下さい。"},
-        {"list index not a number",
-         [](IniSettingDialog& d) {
-             setCell(d.SectionTable(0), 1, 1, "COMBO");
-             setCell(d.SectionTable(0), 1, 2, "second");
-         },
-         "SECTION1の2行目の値には0から始まる番号を入力して下さい。"},
-        {"line break in a value", [](IniSettingDialog& d) { setCell(d.SectionTable(1), 0, 2, "a\nb"); },
-         "SECTION2の1行目に改行は使えません。"},
+        { "count not a number",
+            [](IniSettingDialog& d) { d.findChild<QLineEdit*>("BANK_NAME_NUM")->setText("x"); },
+            "BANK_NAME_NUMには0以上の整数を入力して下さい。" },
+        { "empty title name",
+            [](IniSettingDialog& d) { d.findChild<QLineEdit*>("SHOUHIN_TITLE")->setText(" "); },
+            "SHOUHIN_TITLEを入力して下さい。" },
+        { "list index not a number",
+            [](IniSettingDialog& d) {
+                setCell(d.SectionTable(0), 1, 1, "COMBO");
+                setCell(d.SectionTable(0), 1, 2, "second");
+            },
+            "SECTION1の2行目の値には0から始まる番号を入力して下さい。" },
+        { "line break in a value", [](IniSettingDialog& d) { setCell(d.SectionTable(1), 0, 2, "a\nb"); },
+            "SECTION2の1行目に改行は使えません。" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

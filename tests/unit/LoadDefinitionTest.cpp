@@ -56,22 +56,35 @@ const std::vector<std::string> SystemKeys = {
 // SECTION1 with three definitions, SECTION2 with two.
 std::vector<std::string> validFile(std::vector<std::string> system = SystemKeys)
 {
-    std::vector<std::string> lines = {"[SYSTEM]"};
+    std::vector<std::string> lines = { "[SYSTEM]" };
     lines.insert(lines.end(), system.begin(), system.end());
     std::vector<std::string> sections = {
-        "[SECTION1]", "NUM=3",
-        "NAME1=Quantity", "TYPE1=TEXT", "VALUE1=1",
-        "NAME2=ItemStatus", "TYPE2=COMBO", "VALUE2=2",
-        "NAME3=BidOrBuyPrice", "TYPE3=TEXT", "VALUE3=3000",
-        "[SECTION2]", "NUM=2",
-        "NAME1=BankName1", "TYPE1=TEXT", "VALUE1=練習銀行 本店",
-        "NAME2=StartPrice", "TYPE2=TEXT", "VALUE2=1000",
+        "[SECTION1]",
+        "NUM=3",
+        "NAME1=Quantity",
+        "TYPE1=TEXT",
+        "VALUE1=1",
+        "NAME2=ItemStatus",
+        "TYPE2=COMBO",
+        "VALUE2=2",
+        "NAME3=BidOrBuyPrice",
+        "TYPE3=TEXT",
+        "VALUE3=3000",
+        "[SECTION2]",
+        "NUM=2",
+        "NAME1=BankName1",
+        "TYPE1=TEXT",
+        "VALUE1=練習銀行 本店",
+        "NAME2=StartPrice",
+        "TYPE2=TEXT",
+        "VALUE2=1000",
     };
     lines.insert(lines.end(), sections.begin(), sections.end());
     return lines;
 }
 
-std::vector<std::string> replaced(std::vector<std::string> lines, const std::string& key, const std::string& line)
+std::vector<std::string> replaced(
+    std::vector<std::string> lines, const std::string& key, const std::string& line)
 {
     for (std::string& l : lines)
         if (l.rfind(key + "=", 0) == 0)
@@ -84,7 +97,7 @@ QString unreadable(const char* section, const char* key)
     return QString::fromUtf8("SECTION[%1]のKEY[%2]が読み込めません。").arg(section, key);
 }
 
-}  // namespace
+} // namespace
 
 TEST(LoadDefinition, ReadsEveryKeyAndNumbersDefinitionsAcrossSections)
 {
@@ -99,9 +112,9 @@ TEST(LoadDefinition, ReadsEveryKeyAndNumbersDefinitionsAcrossSections)
     EXPECT_EQ(fields.TitleName, "Title");
     EXPECT_EQ(fields.DescriptionName, "Description");
     EXPECT_EQ(fields.Count, 5);
-    EXPECT_EQ(fields.SectionCounts, (std::vector<int>{3, 2}));
-    EXPECT_EQ(fields.StartPriceIndex, 4);  // SECTION2 item 2
-    EXPECT_EQ(fields.BuyPriceIndex, 2);    // SECTION1 item 3
+    EXPECT_EQ(fields.SectionCounts, (std::vector<int> { 3, 2 }));
+    EXPECT_EQ(fields.StartPriceIndex, 4); // SECTION2 item 2
+    EXPECT_EQ(fields.BuyPriceIndex, 2); // SECTION1 item 3
     EXPECT_EQ(fields.BankNameNum, 3);
     EXPECT_EQ(fields.SonotaKessaiNum, 2);
     EXPECT_EQ(fields.BankDefaultNum, 1);
@@ -118,13 +131,13 @@ TEST(LoadDefinition, ReadsEveryKeyAndNumbersDefinitionsAcrossSections)
 // the ones after it were not read.
 TEST(LoadDefinition, EachFailingSystemKeyNamesItselfAndStopsTheLoad)
 {
-    const char* keys[] = {"SECTION_NUM", "SHOUHIN_TITLE", "SHOUHIN_SETUMEI", "KAISI_PRICE_SEC_POS",
-                          "KAISI_PRICE_ITEM_POS", "KIBOU_PRICE_SEC_POS", "KIBOU_PRICE_ITEM_POS",
-                          "BANK_NAME_NUM", "SONOTA_KESSAI_NUM", "BANK_DEFAULT_NUM", "KESSAI_DEFAULT_NUM"};
+    const char* keys[] = { "SECTION_NUM", "SHOUHIN_TITLE", "SHOUHIN_SETUMEI", "KAISI_PRICE_SEC_POS",
+        "KAISI_PRICE_ITEM_POS", "KIBOU_PRICE_SEC_POS", "KIBOU_PRICE_ITEM_POS", "BANK_NAME_NUM",
+        "SONOTA_KESSAI_NUM", "BANK_DEFAULT_NUM", "KESSAI_DEFAULT_NUM" };
     for (std::size_t i = 0; i < std::size(keys); ++i) {
         std::string key = keys[i];
-        std::vector<std::vector<std::string>> files = {replaced(validFile(), key, "; no " + key),
-                                                       replaced(validFile(), key, key + "=")};
+        std::vector<std::vector<std::string>> files
+            = { replaced(validFile(), key, "; no " + key), replaced(validFile(), key, key + "=") };
         bool integer = key != "SHOUHIN_TITLE" && key != "SHOUHIN_SETUMEI";
         if (integer)
             files.push_back(replaced(validFile(), key, key + "=-1"));
@@ -161,21 +174,24 @@ TEST(LoadDefinition, CountsAndPositionsAtTheirEdges)
         int buy;
     };
     std::vector<std::string> noNum = validFile();
-    noNum.erase(std::find(noNum.begin(), noNum.end(), "[SECTION2]") + 1);  // SECTION2's NUM
-    std::vector<std::string> noSections = replaced(
-        replaced(replaced(validFile(), "SECTION_NUM", "SECTION_NUM=0"), "KAISI_PRICE_SEC_POS", "KAISI_PRICE_SEC_POS=1"),
-        "KAISI_PRICE_ITEM_POS", "KAISI_PRICE_ITEM_POS=1");
+    noNum.erase(std::find(noNum.begin(), noNum.end(), "[SECTION2]") + 1); // SECTION2's NUM
+    std::vector<std::string> noSections
+        = replaced(replaced(replaced(validFile(), "SECTION_NUM", "SECTION_NUM=0"), "KAISI_PRICE_SEC_POS",
+                       "KAISI_PRICE_SEC_POS=1"),
+            "KAISI_PRICE_ITEM_POS", "KAISI_PRICE_ITEM_POS=1");
     std::vector<Case> cases = {
-        {"no definition sections", noSections, 0, -1, -1},
-        {"section without NUM", noNum, 3, -1, 2},
-        {"start section past the end", replaced(validFile(), "KAISI_PRICE_SEC_POS", "KAISI_PRICE_SEC_POS=3"), 5, -1, 2},
-        {"start item past its section", replaced(validFile(), "KAISI_PRICE_ITEM_POS", "KAISI_PRICE_ITEM_POS=3"), 5, -1, 2},
-        {"buy item 0", replaced(validFile(), "KIBOU_PRICE_ITEM_POS", "KIBOU_PRICE_ITEM_POS=0"), 5, 4, -1},
-        {"both name one definition",
-         replaced(replaced(validFile(), "KIBOU_PRICE_SEC_POS", "KIBOU_PRICE_SEC_POS=2"), "KIBOU_PRICE_ITEM_POS",
-                  "KIBOU_PRICE_ITEM_POS=2"),
-         5, 4, -1},
-        {"hexadecimal count", replaced(validFile(), "SECTION_NUM", "SECTION_NUM=0x1"), 3, -1, 2},
+        { "no definition sections", noSections, 0, -1, -1 },
+        { "section without NUM", noNum, 3, -1, 2 },
+        { "start section past the end", replaced(validFile(), "KAISI_PRICE_SEC_POS", "KAISI_PRICE_SEC_POS=3"),
+            5, -1, 2 },
+        { "start item past its section",
+            replaced(validFile(), "KAISI_PRICE_ITEM_POS", "KAISI_PRICE_ITEM_POS=3"), 5, -1, 2 },
+        { "buy item 0", replaced(validFile(), "KIBOU_PRICE_ITEM_POS", "KIBOU_PRICE_ITEM_POS=0"), 5, 4, -1 },
+        { "both name one definition",
+            replaced(replaced(validFile(), "KIBOU_PRICE_SEC_POS", "KIBOU_PRICE_SEC_POS=2"),
+                "KIBOU_PRICE_ITEM_POS", "KIBOU_PRICE_ITEM_POS=2"),
+            5, 4, -1 },
+        { "hexadecimal count", replaced(validFile(), "SECTION_NUM", "SECTION_NUM=0x1"), 3, -1, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,8 +211,8 @@ TEST(LoadDefinition, CountsAndPositionsAtTheirEdges)
 
 TEST(LoadDefinition, TypeWordsAreComparedExactly)
 {
-    const std::pair<const char*, int> words[] = {
-        {"TEXT", 0}, {"CHECK", 1}, {"COMBO", 2}, {"RADIO", 3}, {"text", 4}, {"", 4}, {"TEXT ", 4}, {"SELECT", 4}};
+    const std::pair<const char*, int> words[] = { { "TEXT", 0 }, { "CHECK", 1 }, { "COMBO", 2 },
+        { "RADIO", 3 }, { "text", 4 }, { "", 4 }, { "TEXT ", 4 }, { "SELECT", 4 } };
     for (const auto& [word, kind] : words)
         EXPECT_EQ(TShuppinFields::KindOfTypeWord(word), kind) << '"' << word << '"';
 
@@ -206,7 +222,7 @@ TEST(LoadDefinition, TypeWordsAreComparedExactly)
     TShuppinFields fields(nullptr);
     ASSERT_EQ(fields.LoadDefinition(), 0);
     EXPECT_EQ(fields.Definitions[0].Kind, TShuppinFields::KindOther);
-    EXPECT_EQ(fields.Definitions[0].Name, "Quantity");  // kept in its place
+    EXPECT_EQ(fields.Definitions[0].Name, "Quantity"); // kept in its place
 }
 
 TEST(LoadDefinition, NegativeCountsFailWithAMessage)
@@ -216,8 +232,8 @@ TEST(LoadDefinition, NegativeCountsFailWithAMessage)
         QString text;
     };
     std::vector<Case> cases = {
-        {replaced(validFile(), "SECTION_NUM", "SECTION_NUM=-7"), unreadable("SYSTEM", "SECTION_NUM")},
-        {replaced(validFile(), "NUM", "NUM=-3"), unreadable("SECTION1", "NUM")},
+        { replaced(validFile(), "SECTION_NUM", "SECTION_NUM=-7"), unreadable("SYSTEM", "SECTION_NUM") },
+        { replaced(validFile(), "NUM", "NUM=-3"), unreadable("SECTION1", "NUM") },
     };
     for (const Case& c : cases) {
         DataFolder folder;
@@ -236,7 +252,7 @@ TEST(LoadDefinition, MissingFileOrFolderIsFatal)
 {
     RecordingMessageSink sink;
     {
-        DataFolder folder;  // no file written
+        DataFolder folder; // no file written
         TShuppinFields fields(nullptr);
         EXPECT_EQ(fields.LoadDefinition(), -1);
     }
@@ -264,9 +280,11 @@ TEST(LoadDefinition, MissingFileOrFolderIsFatal)
 TEST(LoadDefinition, ReloadGrowsFromTenToFortyDefinitions)
 {
     auto file = [](int sections, int perSection, int startSection) {
-        std::vector<std::string> system = replaced(SystemKeys, "SECTION_NUM", "SECTION_NUM=" + std::to_string(sections));
-        system = replaced(system, "KAISI_PRICE_SEC_POS", "KAISI_PRICE_SEC_POS=" + std::to_string(startSection));
-        std::vector<std::string> lines = {"[SYSTEM]"};
+        std::vector<std::string> system
+            = replaced(SystemKeys, "SECTION_NUM", "SECTION_NUM=" + std::to_string(sections));
+        system
+            = replaced(system, "KAISI_PRICE_SEC_POS", "KAISI_PRICE_SEC_POS=" + std::to_string(startSection));
+        std::vector<std::string> lines = { "[SYSTEM]" };
         lines.insert(lines.end(), system.begin(), system.end());
         for (int n = 1; n <= sections; ++n) {
             lines.push_back("[SECTION" + std::to_string(n) + "]");
@@ -288,7 +306,7 @@ TEST(LoadDefinition, ReloadGrowsFromTenToFortyDefinitions)
     EXPECT_EQ(fields.Count, 10);
     EXPECT_EQ(fields.StartPriceIndex, 6);
     EXPECT_EQ(fields.BuyPriceIndex, 2);
-    fields.BankDefaultNum = 3;  // rows an item set added
+    fields.BankDefaultNum = 3; // rows an item set added
 
     folder.write(file(5, 8, 5));
     ASSERT_EQ(fields.LoadDefinition(), 0);
@@ -328,7 +346,8 @@ TEST(LoadDefinition, GetFieldNameChecksItsRange)
 TEST(LoadDefinition, ShippedFileMatchesThePracticeListingPage)
 {
     DataFolder folder;
-    std::ifstream in(std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/FieldsDefine.ini", std::ios::binary);
+    std::ifstream in(
+        std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/FieldsDefine.ini", std::ios::binary);
     ASSERT_TRUE(in) << "KIOTU_SOURCE_DIR must name the source folder";
     std::ofstream(folder.iniPath(), std::ios::binary) << in.rdbuf();
     RecordingMessageSink sink;

@@ -23,21 +23,21 @@ protected:
     // Enabled and bold, per edit in the order of PriceEdits.
     std::array<bool, 6> enabled() const
     {
-        std::array<bool, 6> e{};
+        std::array<bool, 6> e {};
         for (int i = 0; i < 6; ++i)
             e[i] = main.PriceEdits[i]->isEnabled();
         return e;
     }
     std::array<bool, 6> bold() const
     {
-        std::array<bool, 6> b{};
+        std::array<bool, 6> b {};
         for (int i = 0; i < 6; ++i)
             b[i] = main.PriceEdits[i]->font().bold();
         return b;
     }
     void fill()
     {
-        const char* texts[6] = {"1000", "3000", "2000", "", "1,500 円", " 9x"};
+        const char* texts[6] = { "1000", "3000", "2000", "", "1,500 円", " 9x" };
         for (int i = 0; i < 6; ++i)
             main.PriceEdits[i]->setText(QString::fromUtf8(texts[i]));
     }
@@ -49,25 +49,25 @@ protected:
 
 using Row = std::array<bool, 6>;
 
-}  // namespace
+} // namespace
 
 TEST_F(PricePreset, CreatedWithRowOneSelectedAndThePresetsUnused)
 {
     EXPECT_EQ(main.TempPriceSelect->ItemIndex(), 1);
     EXPECT_TRUE(main.PriceRadio1->isChecked());
     EXPECT_FALSE(main.SokketuCheckBox->isChecked());
-    EXPECT_EQ(enabled(), (Row{true, true, false, false, false, false}));
-    EXPECT_EQ(bold(), (Row{true, true, false, false, false, false}));
+    EXPECT_EQ(enabled(), (Row { true, true, false, false, false, false }));
+    EXPECT_EQ(bold(), (Row { true, true, false, false, false, false }));
 }
 
 TEST_F(PricePreset, RowsSelectTheirTwoEdits)
 {
     main.PriceRadio3->click();
-    EXPECT_EQ(enabled(), (Row{false, false, false, false, true, true}));
-    EXPECT_EQ(bold(), (Row{false, false, false, false, true, true}));
+    EXPECT_EQ(enabled(), (Row { false, false, false, false, true, true }));
+    EXPECT_EQ(bold(), (Row { false, false, false, false, true, true }));
     main.PriceRadio2->click();
-    EXPECT_EQ(enabled(), (Row{false, false, true, true, false, false}));
-    EXPECT_EQ(bold(), (Row{false, false, true, true, false, false}));
+    EXPECT_EQ(enabled(), (Row { false, false, true, true, false, false }));
+    EXPECT_EQ(bold(), (Row { false, false, true, true, false, false }));
 }
 
 TEST_F(PricePreset, GettersGiveTheSelectedRowOnlyWhileInUse)
@@ -98,19 +98,19 @@ TEST_F(PricePreset, BuyNowBoxDisablesTheSelectedRowsBuyEdit)
     main.PriceRadio2->click();
     main.SokketuCheckBox->click();
     EXPECT_TRUE(main.SokketuCheckBox->isChecked());
-    EXPECT_EQ(enabled(), (Row{false, false, true, false, false, false}));
+    EXPECT_EQ(enabled(), (Row { false, false, true, false, false, false }));
     // A disabled buy edit still gives its text.
     main.BuyPrice2->setText("2500");
     EXPECT_EQ(main.GetBuyPrice(), "2500");
 
     // Another row: its edits enabled whatever the box says; the box stays.
     main.PriceRadio3->click();
-    EXPECT_EQ(enabled(), (Row{false, false, false, false, true, true}));
+    EXPECT_EQ(enabled(), (Row { false, false, false, false, true, true }));
     EXPECT_TRUE(main.SokketuCheckBox->isChecked());
     main.SokketuCheckBox->click();
-    EXPECT_EQ(enabled(), (Row{false, false, false, false, true, true}));
+    EXPECT_EQ(enabled(), (Row { false, false, false, false, true, true }));
     main.SokketuCheckBox->click();
-    EXPECT_EQ(enabled(), (Row{false, false, false, false, true, false}));
+    EXPECT_EQ(enabled(), (Row { false, false, false, false, true, false }));
 }
 
 TEST_F(PricePreset, SwitchShowsTheGroupAndKeepsWhatItHolds)

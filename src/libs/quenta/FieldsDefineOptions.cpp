@@ -24,7 +24,8 @@ AnsiString stored(const QString& text)
     if (bytes.empty())
         return bytes;
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    bool quoted = bytes.size() >= 2 && bytes.front() == bytes.back() && (bytes.front() == '"' || bytes.front() == '\'');
+    bool quoted = bytes.size() >= 2 && bytes.front() == bytes.back()
+        && (bytes.front() == '"' || bytes.front() == '\'');
     if (quoted || blank(bytes.front()) || blank(bytes.back()))
         return '"' + bytes + '"';
     return bytes;
@@ -33,7 +34,7 @@ AnsiString stored(const QString& text)
 // A key whose text stays the same is not written: the file keeps its own
 // spelling of it (a missing key reads as empty and stays missing).
 void writeIfChanged(TIniFile& ini, const AnsiString& section, const AnsiString& key, const QString& value,
-                    const QString& before)
+    const QString& before)
 {
     if (value != before)
         ini.WriteString(section, key, stored(value));
@@ -46,14 +47,21 @@ void deleteDefinition(TIniFile& ini, const AnsiString& section, std::size_t k)
     ini.DeleteKey(section, numbered("VALUE", k));
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<const char*>& FieldsDefineOptions::SystemKeys()
 {
     static const std::vector<const char*> keys = {
-        "SHOUHIN_TITLE",       "SHOUHIN_SETUMEI",      "KAISI_PRICE_SEC_POS", "KAISI_PRICE_ITEM_POS",
-        "KIBOU_PRICE_SEC_POS", "KIBOU_PRICE_ITEM_POS", "BANK_NAME_NUM",       "SONOTA_KESSAI_NUM",
-        "BANK_DEFAULT_NUM",    "KESSAI_DEFAULT_NUM",
+        "SHOUHIN_TITLE",
+        "SHOUHIN_SETUMEI",
+        "KAISI_PRICE_SEC_POS",
+        "KAISI_PRICE_ITEM_POS",
+        "KIBOU_PRICE_SEC_POS",
+        "KIBOU_PRICE_ITEM_POS",
+        "BANK_NAME_NUM",
+        "SONOTA_KESSAI_NUM",
+        "BANK_DEFAULT_NUM",
+        "KESSAI_DEFAULT_NUM",
     };
     return keys;
 }
@@ -69,9 +77,8 @@ FieldsDefineOptions FieldsDefineOptions::Read(const TIniFile& ini)
         Section definitions;
         int num = ini.ReadInteger(section, "NUM", 0);
         for (int k = 1; k <= num; ++k)
-            definitions.push_back({readText(ini, section, numbered("NAME", k)),
-                                   readText(ini, section, numbered("TYPE", k)),
-                                   readText(ini, section, numbered("VALUE", k))});
+            definitions.push_back({ readText(ini, section, numbered("NAME", k)),
+                readText(ini, section, numbered("TYPE", k)), readText(ini, section, numbered("VALUE", k)) });
         options.sections.push_back(definitions);
     }
     return options;
@@ -81,7 +88,8 @@ void FieldsDefineOptions::WriteChanges(TIniFile& ini, const FieldsDefineOptions&
 {
     const std::vector<const char*>& keys = SystemKeys();
     for (std::size_t i = 0; i < keys.size(); ++i)
-        writeIfChanged(ini, "SYSTEM", keys[i], system[i], i < before.system.size() ? before.system[i] : QString());
+        writeIfChanged(
+            ini, "SYSTEM", keys[i], system[i], i < before.system.size() ? before.system[i] : QString());
 
     if (sections.size() != before.sections.size())
         ini.WriteInteger("SYSTEM", "SECTION_NUM", static_cast<int>(sections.size()));

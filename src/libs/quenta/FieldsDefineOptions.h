@@ -14,7 +14,7 @@ class FieldsDefineOptions {
 public:
     struct Definition {
         QString name;
-        QString type;  // "TEXT", "CHECK", "COMBO", "RADIO" or any other word
+        QString type; // "TEXT", "CHECK", "COMBO", "RADIO" or any other word
         QString value;
         bool operator==(const Definition& other) const
         {
@@ -41,6 +41,6 @@ public:
     }
     bool operator!=(const FieldsDefineOptions& other) const { return !(*this == other); }
 
-    std::vector<QString> system;  // values of SystemKeys(), in that order
+    std::vector<QString> system; // values of SystemKeys(), in that order
     std::vector<Section> sections;
 };

@@ -27,7 +27,8 @@ void fileError(const QString& text)
 
 // The changes are made on a copy that then replaces the file at once, so
 // a failed write leaves the file as it was.
-void writeChanges(const std::string& path, const FieldsDefineOptions& after, const FieldsDefineOptions& before)
+void writeChanges(
+    const std::string& path, const FieldsDefineOptions& after, const FieldsDefineOptions& before)
 {
     const std::string copy = path + ".edit";
     {
@@ -50,7 +51,7 @@ void writeChanges(const std::string& path, const FieldsDefineOptions& after, con
     }
 }
 
-}  // namespace
+} // namespace
 
 void SetIniSettingAnswerer(IniSettingAnswerer a)
 {

@@ -21,7 +21,7 @@ enum Column { NameColumn, TypeColumn, ValueColumn };
 bool isNumberKey(const char* key)
 {
     return QString::fromLatin1(key) != QLatin1String("SHOUHIN_TITLE")
-           && QString::fromLatin1(key) != QLatin1String("SHOUHIN_SETUMEI");
+        && QString::fromLatin1(key) != QLatin1String("SHOUHIN_SETUMEI");
 }
 
 bool isDecimal(const QString& text)
@@ -49,7 +49,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* parent)
     : QDialog(parent)
@@ -80,7 +80,7 @@ IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* 
     QPushButton* removeRow = button(this, "RemoveRow", QStringLiteral("行を削除"));
     QPushButton* addSection = button(this, "AddSection", QStringLiteral("セクションを追加"));
     QPushButton* removeSection = button(this, "RemoveSection", QStringLiteral("セクションを削除"));
-    for (QPushButton* b : {addRow, removeRow, addSection, removeSection})
+    for (QPushButton* b : { addRow, removeRow, addSection, removeSection })
         rows->addWidget(b);
     rows->addStretch(1);
     layout->addLayout(rows);
@@ -105,7 +105,8 @@ IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* 
 QTableWidget* IniSettingDialog::addSectionTable(const FieldsDefineOptions::Section& definitions)
 {
     auto* table = new QTableWidget(static_cast<int>(definitions.size()), 3, m_sections);
-    table->setHorizontalHeaderLabels({QStringLiteral("名前"), QStringLiteral("種類"), QStringLiteral("値")});
+    table->setHorizontalHeaderLabels(
+        { QStringLiteral("名前"), QStringLiteral("種類"), QStringLiteral("値") });
     table->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < static_cast<int>(definitions.size()); ++row) {
         const FieldsDefineOptions::Definition& d = definitions[row];
@@ -184,8 +185,8 @@ FieldsDefineOptions IniSettingDialog::Options() const
         const QTableWidget* table = SectionTable(i);
         FieldsDefineOptions::Section section;
         for (int row = 0; row < table->rowCount(); ++row)
-            section.push_back({cellText(table, row, NameColumn).trimmed(), cellText(table, row, TypeColumn).trimmed(),
-                               cellText(table, row, ValueColumn)});
+            section.push_back({ cellText(table, row, NameColumn).trimmed(),
+                cellText(table, row, TypeColumn).trimmed(), cellText(table, row, ValueColumn) });
         options.sections.push_back(section);
     }
     return options;
