@@ -1,6 +1,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -18,6 +20,8 @@
 #include "automation/TSendKeyKio.h"
 #include "platform/win/XTestKeySink.h"
 #include "tests/support/DesktopSession.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -121,6 +125,42 @@ TEST_F(SendKeysTest, TypesMixedTextExactlyWithCapsLockOnAndOff)
         EXPECT_TRUE(WaitFor([&] { return field->text() == typed + "~"; })) << field->text().toStdString();
         ExpectNoKeyDown("~");
     }
+}
+
+// Records the X key symbols of the keys a widget receives.
+class KeyRecorder : public QObject {
+public:
+    std::vector<unsigned> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.push_back(static_cast<QKeyEvent*>(event)->nativeVirtualKey());
+        return false;
+    }
+};
+
+TEST_F(SendKeysTest, NamedKeysArriveAsThoseKeys)
+{
+    KeyRecorder recorder;
+    field->installEventFilter(&recorder);
+    // F13 to F16, Break and Clear have no key of their own on this
+    // keyboard: the sender lends them unused key codes
+    const std::vector<unsigned> expected = { XK_F1, XK_F10, XK_F12, XK_F13, XK_F16, XK_Help, XK_Print,
+        XK_Break, XK_Insert, XK_Home, XK_End, XK_Prior, XK_Next, XK_Left, XK_Right, XK_BackSpace, XK_Delete,
+        XK_Escape, XK_Clear, XK_Return };
+    Send("{F1}{F10}{F12}{F13}{F16}{HELP}{PRTSC}{BREAK}{INS}{HOME}{END}{PGUP}{PGDN}{LEFT}{RIGHT}{BS}{DELETE}"
+         "{ESC}{CLEAR}{ENTER}",
+        true, [&] { return recorder.keys.size() >= expected.size(); });
+    EXPECT_EQ(recorder.keys, expected);
+}
+
+TEST_F(SendKeysTest, CapsLockKeyTogglesCapsLock)
+{
+    Send("{CAPSLOCK}", true, [&] { return desktop->capsLock(); });
+    Send("ab", true, [&] { return field->text() == QStringLiteral("ab"); });
+    Send("{CAPSLOCK}", true, [&] { return !desktop->capsLock(); });
 }
 
 TEST_F(SendKeysTest, TypesNothingForADoubleByteCharacter)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,10 +220,32 @@ void DesktopSession::startServer()
         fail("cannot connect to " + m_display);
 }
 
+// The system's openbox settings without its key bindings: keys the tests
+// send (Print, Alt+F4 …) must reach the window in front, as they would on
+// a desktop without such shortcuts. Empty when there are none to copy.
+std::string DesktopSession::windowManagerConfig()
+{
+    std::ifstream system("/etc/xdg/openbox/rc.xml");
+    std::string rc((std::istreambuf_iterator<char>(system)), std::istreambuf_iterator<char>());
+    const auto begin = rc.find("<keyboard>");
+    const auto end = rc.find("</keyboard>");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return {};
+    rc.replace(begin, end + std::strlen("</keyboard>") - begin, "<keyboard></keyboard>");
+    const std::string path = m_runtimeDir + "/openbox-rc.xml";
+    std::ofstream(path) << rc;
+    return path;
+}
+
 void DesktopSession::startWindowManager()
 {
-    m_windowManager = std::make_unique<Process>(std::vector<std::string> { "openbox", "--sm-disable" },
-        m_runtimeDir + "/openbox.log");
+    std::vector<std::string> args { "openbox", "--sm-disable" };
+    const std::string config = windowManagerConfig();
+    if (!config.empty()) {
+        args.push_back("--config-file");
+        args.push_back(config);
+    }
+    m_windowManager = std::make_unique<Process>(args, m_runtimeDir + "/openbox.log");
     const auto deadline = Clock::now() + kStartTimeout;
     while (!windowManagerRunning(m_connection.get())) {
         if (!m_windowManager->running() || Clock::now() >= deadline)

@@ -46,6 +46,7 @@ private:
     };
 
     void startServer();
+    std::string windowManagerConfig();
     void startWindowManager();
     void setKeyboard();
     void stop();

@@ -22,10 +22,10 @@ struct NamedKey {
 // Virtual keys that are not characters, and the X key symbols of the same
 // keys.
 constexpr std::array<NamedKey, 28> kNamedKeys { {
-    { VK_CANCEL, XK_Pause }, // Break is Pause with CONTROL on PC keyboards
+    { VK_CANCEL, XK_Break },
     { VK_BACK, XK_BackSpace },
     { VK_TAB, XK_Tab },
-    { VK_CLEAR, XK_KP_Begin }, // keypad 5 with Num Lock off
+    { VK_CLEAR, XK_Clear },
     { VK_RETURN, XK_Return },
     { VK_SHIFT, XK_Shift_L },
     { VK_CONTROL, XK_Control_L },
@@ -311,8 +311,59 @@ unsigned XTestKeySink::keycodeFor(BYTE vk)
     auto known = m_vkToKeycode.find(vk);
     if (known != m_vkToKeycode.end())
         return known->second;
-    KeySym keysym = keysymForVk(vk);
-    unsigned keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(m_display.get(), keysym);
+    auto lent = m_lentKeycodes.find(vk);
+    if (lent != m_lentKeycodes.end())
+        return lent->second;
+    const KeySym keysym = keysymForVk(vk);
+    unsigned keycode = keysym == NoSymbol ? 0 : unshiftedKeycode(keysym);
+    if (keycode == 0 && keysym != NoSymbol)
+        keycode = lendKeycode(vk, keysym);
     m_vkToKeycode[vk] = keycode;
     return keycode;
+}
+
+// A key that gives the symbol without any modifier, or 0.
+unsigned XTestKeySink::unshiftedKeycode(unsigned long keysym)
+{
+    Display* display = m_display.get();
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    for (int keycode = minKeycode; keycode <= maxKeycode; ++keycode)
+        if (XkbKeycodeToKeysym(display, keycode, 0, 0) == keysym)
+            return keycode;
+    return 0;
+}
+
+// A key whose symbol the layout has only at a shift level or not at all
+// (F13 to F16, Break, Caps Lock on the Japanese keyboard): an unused key
+// code is given the symbol, as the platform's keyboard would have that key.
+// The code stays lent to the key, so its release goes to the same code even
+// when the mapping changes in between.
+unsigned XTestKeySink::lendKeycode(BYTE vk, unsigned long keysym)
+{
+    Display* display = m_display.get();
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display, minKeycode, maxKeycode - minKeycode + 1, &perKeycode);
+    if (!symbols)
+        return 0;
+    unsigned found = 0;
+    for (int keycode = maxKeycode; keycode >= minKeycode && found == 0; --keycode) {
+        bool used = false;
+        for (const auto& entry : m_lentKeycodes)
+            used = used || entry.second == static_cast<unsigned>(keycode);
+        for (int i = 0; i < perKeycode; ++i)
+            used = used || symbols[(keycode - minKeycode) * perKeycode + i] != NoSymbol;
+        if (!used)
+            found = keycode;
+    }
+    XFree(symbols);
+    if (found == 0)
+        return 0;
+    KeySym symbol = keysym;
+    XChangeKeyboardMapping(display, found, 1, &symbol, 1);
+    XSync(display, False);
+    m_lentKeycodes[vk] = found;
+    return found;
 }

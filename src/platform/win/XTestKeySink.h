@@ -43,6 +43,8 @@ private:
     void forgetMapping();
     void loadCharacterKeys();
     unsigned keycodeFor(BYTE vk);
+    unsigned unshiftedKeycode(unsigned long keysym);
+    unsigned lendKeycode(BYTE vk, unsigned long keysym);
     BYTE vkForKeycode(unsigned keycode);
     bool windowInFront();
 
@@ -54,4 +56,6 @@ private:
     std::vector<SHORT> m_characterKeys;
     std::map<BYTE, unsigned> m_vkToKeycode;
     std::map<unsigned, BYTE> m_keycodeToVk;
+    // keys given an unused key code; kept across mapping changes
+    std::map<BYTE, unsigned> m_lentKeycodes;
 };
