@@ -100,6 +100,7 @@ TEST(BrowserNavigation, ClickThatNavigatesIsBusyAtOnceAndOldElementsDisconnect)
 {
     Variant doc = open("/fixture/elements");
     Variant title = element(doc, 0, QStringLiteral("Title"));
+    Variant all = doc.OlePropertyGet("all");
 
     // A button that changes the page in place: not busy.
     element(doc, 0, QStringLiteral("auc_insertion_ok")).OleProcedure("click");
@@ -116,6 +117,7 @@ TEST(BrowserNavigation, ClickThatNavigatesIsBusyAtOnceAndOldElementsDisconnect)
     // The element of the page that has gone is disconnected, also when the
     // same address is shown again: it never reads the new page's element.
     EXPECT_EQ(codeOf([&] { title.OlePropertyGet("value"); }), HResult::Disconnected);
+    EXPECT_EQ(codeOf([&] { all.OleFunction("tags", QStringLiteral("form")); }), HResult::Disconnected);
     doc = open("/fixture/elements");
     EXPECT_EQ(codeOf([&] { title.OlePropertyGet("value"); }), HResult::Disconnected);
     EXPECT_EQ(codeOf([&] { title.OlePropertySet("value", QStringLiteral("x")); }), HResult::Disconnected);

@@ -382,6 +382,23 @@ Variant BrowserPage::invoke(int contextId, const std::string& objectId, const st
     checkUsable();
     if (!objectId.empty() && !isCurrent(contextId))
         throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
+    return callFunction(contextId, objectId, objectId.empty() ? PageScript::DocumentCall : PageScript::ObjectCall,
+                        name, kind, args, value);
+}
+
+Variant BrowserPage::invokeAll(int contextId, const std::string& name, const char* kind,
+                               const std::vector<Variant>& args)
+{
+    checkUsable();
+    if (!isCurrent(contextId))
+        throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
+    return callFunction(contextId, std::string(), PageScript::AllCall, name, kind, args, Variant());
+}
+
+Variant BrowserPage::callFunction(int contextId, const std::string& objectId, const char* function,
+                                  const std::string& name, const char* kind, const std::vector<Variant>& args,
+                                  const Variant& value)
+{
     const bool isPut = std::string(kind) == "put";
     const bool startsNavigation = !isPut && (memberIs(name, "click") || memberIs(name, "submit"));
     if (!isPut && memberIs(name, "focus") && !m_options.headless())
@@ -390,7 +407,7 @@ Variant BrowserPage::invoke(int contextId, const std::string& objectId, const st
     json arguments = json::array({{{"value", name}}, {{"value", kind}}, toArgument(value)});
     for (const Variant& arg : args)
         arguments.push_back(toArgument(arg));
-    json params = {{"functionDeclaration", objectId.empty() ? PageScript::DocumentCall : PageScript::ObjectCall},
+    json params = {{"functionDeclaration", function},
                    {"arguments", arguments},
                    {"returnByValue", false},
                    {"silent", true}};

@@ -47,6 +47,9 @@ public:
     // (empty objectId), with the legacy semantics of PageScript.
     Variant invoke(int contextId, const std::string& objectId, const std::string& name, const char* kind,
                    const std::vector<Variant>& args, const Variant& value = Variant());
+    // A member of the legacy "all" collection of the document in that
+    // context (which must still be shown).
+    Variant invokeAll(int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args);
     Variant invokeDocument(const std::string& name, const char* kind, const std::vector<Variant>& args,
                            const Variant& value = Variant());
     void release(int contextId, const std::string& objectId);
@@ -59,6 +62,8 @@ private:
     nlohmann::json send(const std::string& method, const nlohmann::json& params);
     int installWorld();
     Variant toVariant(int contextId, const nlohmann::json& remote);
+    Variant callFunction(int contextId, const std::string& objectId, const char* function, const std::string& name,
+                         const char* kind, const std::vector<Variant>& args, const Variant& value);
     nlohmann::json toArgument(const Variant& value) const;
     [[noreturn]] void raise(const CdpError& error) const;
     void showFileChooser(int backendNodeId);

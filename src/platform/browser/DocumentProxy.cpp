@@ -1,12 +1,15 @@
 #include "platform/browser/DocumentProxy.h"
 
 #include "platform/browser/BrowserPage.h"
+#include "platform/browser/DocumentAllProxy.h"
 #include "platform/ole/Variant.h"
 
 DocumentProxy::DocumentProxy(std::shared_ptr<BrowserPage> page) : m_page(std::move(page)) {}
 
 Variant DocumentProxy::get(const std::string& name, const std::vector<Variant>& args)
 {
+    if (memberIs(name, "all") && args.empty())
+        return Variant(DispatchPtr(std::make_shared<DocumentAllProxy>(m_page, m_page->currentContext())));
     return m_page->invokeDocument(name, "get", args);
 }
 

@@ -7,6 +7,7 @@ const char* const NavigateBinding = "__kiotuNavigate";
 
 const char* const ObjectCall = "function(n, k, v, ...a) { return __k.invoke(this, n, k, v, a); }";
 const char* const DocumentCall = "function(n, k, v, ...a) { return __k.invoke(document, n, k, v, a); }";
+const char* const AllCall = "function(n, k, v, ...a) { return __k.invoke(__k.all(document), n, k, v, a); }";
 
 // Kinds: "get" (a property, or a method called with the arguments), "call",
 // "put" (v is the value). Unknown members throw "KiotuUnknownName:".
@@ -144,6 +145,8 @@ const char* const Source = R"JS(
     }
     return false;
   }
+
+  K.all = (doc) => new AllCollection(doc);
 
   K.invoke = function (obj, name, kind, value, args) {
     if (obj === null || obj === undefined) throw new Error('no object');

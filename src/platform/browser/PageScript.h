@@ -14,5 +14,7 @@ extern const char* const Source;           // installs globalThis.__k in the wor
 // document for DocumentCall.
 extern const char* const ObjectCall;
 extern const char* const DocumentCall;
+// The same on the document's legacy "all" collection.
+extern const char* const AllCall;
 
 }  // namespace PageScript
