@@ -1,0 +1,99 @@
+// The browser start and log-in of the main window against the practice
+// site: the site receives the stored account, and a browser that is killed
+// is replaced and logged in again by the failure convention.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/BrowserFailure.h"
+#include "app/TMain.h"
+#include "platform/ole/HResult.h"
+#include "platform/vcl/StringList.h"
+#include "tests/support/BrowserSession.h"
+#include "tests/support/RecordingMessageSink.h"
+
+namespace {
+
+class LoginFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        qputenv("KIOTU_LOGIN_URL", QByteArray::fromStdString(session.site().loginUrl()));
+        QDir(m_config.path()).mkpath(QStringLiteral("Kiotu"));
+        InitMainFormTables();
+        main = std::make_unique<TMain>(nullptr, m_program.path());
+        main->Timer1->stop();
+        main->DataFolder = QFile::encodeName(m_config.path()).toStdString() + "/Kiotu/";
+        main->SystemValues = new TStringList();
+        main->SystemValues->SetValue("YAHOO_ID", "practice_seller");
+        main->SystemValues->SetValue("PASSWORD", main->ProtectedPassword("practice-pass"));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        FreeMainFormTables();
+        qunsetenv("KIOTU_LOGIN_URL");
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    // The site received the account (compared without printing it).
+    void expectLoggedIn(std::size_t logins)
+    {
+        ASSERT_TRUE(session.site().waitForRecord("login", 10000));
+        const auto records = session.site().records("login");
+        ASSERT_EQ(records.size(), logins);
+        EXPECT_EQ(records.back().field("login"), "practice_seller");
+        EXPECT_TRUE(records.back().field("passwd") == "practice-pass") << "the site got another password";
+        EXPECT_TRUE(main->StartIE->isEnabled());
+    }
+
+    BrowserSession session;
+    RecordingMessageSink sink;
+    std::unique_ptr<TMain> main;
+
+private:
+    QTemporaryDir m_config;
+    QTemporaryDir m_program;
+    QByteArray m_oldConfig;
+};
+
+TEST_F(LoginFlowTest, LogsInAndAfterTheBrowserDiesLogsInAgain)
+{
+    main->StartIEClick(nullptr);
+    EXPECT_EQ(main->BrowserAttached, 1);
+    expectLoggedIn(1);
+    EXPECT_TRUE(sink.messages.empty());
+
+    // the next command finds the browser gone: told, replaced, logged in
+    session.killBrowsers();
+    EXPECT_FALSE(main->Browser.ExistsByName("StartPrice"));
+    ASSERT_NE(main->Browser.ErrorCode, 0);
+    EXPECT_EQ(main->HandleBrowserFailure(), BrowserFailure::Reconnect);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("Internet Explorerから切断されています。接続し直します。"));
+    EXPECT_EQ(session.browserPids().size(), 1u);
+    expectLoggedIn(2);
+    for (const auto& m : sink.messages)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("practice-pass")));
+}
+
+TEST_F(LoginFlowTest, WrongAccountIsSentAsStoredAndTheSiteRefusesIt)
+{
+    main->SystemValues->SetValue("PASSWORD", "plain-but-wrong");
+    main->StartIEClick(nullptr);
+    ASSERT_TRUE(session.site().waitForRecord("login", 10000));
+    EXPECT_TRUE(session.site().records("login").back().field("passwd") == "plain-but-wrong");
+    EXPECT_TRUE(sink.messages.empty());  // the site's own page says so
+}
+
+}  // namespace
