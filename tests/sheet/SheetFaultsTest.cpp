@@ -9,11 +9,17 @@
 
 #include "automation/TExcel.h"
 #include "platform/ole/HResult.h"
+#include "platform/sheet/SheetOfficeImpl.h"
 #include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/SheetSession.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 
 namespace {
 
@@ -22,6 +28,24 @@ using Clock = std::chrono::steady_clock;
 std::string text(TExcel& excel, int row, int col)
 {
     return Cp932::toUtf8(excel.ReadCell(row, col).ToAnsi());
+}
+
+// Stores a copy of a workbook protected by a password, with the office's own calls.
+void storeWithPassword(SheetOffice& office, const QString& from, const QString& to)
+{
+    using namespace css;
+    uno::Reference<frame::XComponentLoader> loader(office.impl().desktop, uno::UNO_QUERY_THROW);
+    uno::Sequence<beans::PropertyValue> hidden(1);
+    hidden.getArray()[0].Name = "Hidden";
+    hidden.getArray()[0].Value <<= true;
+    auto document = loader->loadComponentFromURL(Uno::fileUrl(from), "_blank", 0, hidden);
+    uno::Sequence<beans::PropertyValue> args(2);
+    args.getArray()[0].Name = "FilterName";
+    args.getArray()[0].Value <<= rtl::OUString("MS Excel 97");
+    args.getArray()[1].Name = "Password";
+    args.getArray()[1].Value <<= rtl::OUString("secret");
+    uno::Reference<frame::XStorable>(document, uno::UNO_QUERY_THROW)->storeToURL(Uno::fileUrl(to), args);
+    uno::Reference<util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
 }
 
 bool isGoneCode(HRESULT code)
@@ -172,6 +196,12 @@ TEST_F(SheetFaults, WorkbookThatCannotBeOpenedFailsTheOpen)
     EXPECT_NE(excel.ErrorCode, 0);
     EXPECT_EQ(excel.OpenFile(QFile::encodeName(s_session->path(QStringLiteral("none.xlsx"))).constData()), -1);
     EXPECT_NE(excel.ErrorCode, 0);
+    // Protected by a password, with no one to ask for it: a failed open.
+    QString locked = s_session->path(QStringLiteral("locked.xls"));
+    storeWithPassword(*s_session->office(), path, locked);
+    EXPECT_EQ(excel.OpenFile(QFile::encodeName(locked).constData()), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::Exception);
+    EXPECT_TRUE(excel.ErrorMessage.contains(QStringLiteral("password"))) << excel.ErrorMessage.toStdString();
     EXPECT_EQ(excel.OpenFile(QFile::encodeName(path).constData()), 0) << "the office goes on";
     EXPECT_EQ(excel.Quit(), 0);
 }

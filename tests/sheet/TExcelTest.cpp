@@ -188,6 +188,13 @@ TEST_P(TExcelSheet, ActiveCellSheetsAndNewBooks)
     excel.SetSheetNo(1);
     EXPECT_EQ(text(excel, 1, 1), "収集 ②");
     EXPECT_EQ(excel.CloseBook(), 0);
+
+    // The older way to a new book: Book stays the collection.
+    EXPECT_EQ(excel.OpenNewSheets(), 0);
+    excel.SetSheetNo(1);
+    EXPECT_EQ(excel.WriteToCell(2, 2, "b"), 0);
+    EXPECT_EQ(text(excel, 2, 2), "b");
+    EXPECT_EQ(excel.LiveCheck(), -1) << "the collection has no Save";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TExcelSheet, ::testing::Values("item.xlsx", "item.xls"));
