@@ -464,3 +464,19 @@ TEST_F(FillListing, ErrorInTheMiddleOfTheFillEndsTheCommandCleanly)
     EXPECT_EQ(page.submits, 0);
     EXPECT_TRUE(main.SetShuppin->isEnabled());
 }
+
+// A press after which the page does not become complete ends the presses;
+// only the ones followed by a complete page count.
+TEST_F(FillListing, AddingRowsStopsWhenThePageStaysIncomplete)
+{
+    int clicks = 0;
+    page.ids["auc_add_bkform"]->on("click", [&](const std::vector<Variant>&) {
+        if (++clicks == 2)
+            page.browser.doc->set("ReadyState", Variant(QStringLiteral("loading")));
+        return Variant();
+    });
+    EXPECT_EQ(main.AddFormBlocks("auc_add_bkform", 3), 1);
+    EXPECT_EQ(clicks, 2);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text, QString::fromUtf8("タイムアウトです"));
+}
