@@ -29,6 +29,12 @@ TEST(SheetWindow, ApplicationWindowKeepsItsTitleWhileWorkbooksChange)
     ASSERT_EQ(excel.OpenFile(QFile::encodeName(path).constData()), 0) << excel.ErrorMessage.toStdString();
     excel.SetSheetNo(1);
     EXPECT_EQ(FindWindowByTitle(title), window);
+    EXPECT_EQ(excel.SetWindowStateNormal(), 0);
+    EXPECT_EQ(excel.GetWindowState(), TExcel::xlNormal);
+    excel.App.OlePropertySet("WindowState", -4137);  // maximised
+    EXPECT_EQ(excel.GetWindowState(), -4137);
+    EXPECT_EQ(excel.SetWindowStateNormal(), 0);
+    EXPECT_EQ(excel.GetWindowState(), TExcel::xlNormal);
     EXPECT_EQ(excel.CloseBook(), 0);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(FindWindowByTitle(title), window);

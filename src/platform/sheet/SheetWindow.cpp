@@ -1,7 +1,11 @@
 #include "platform/sheet/SheetWindow.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/sheet/SheetOfficeImpl.h"
 #include "platform/sheet/SheetServer.h"
+#include "platform/win/Windows.h"
 
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
@@ -99,6 +103,11 @@ void SheetWindow::setVisible(SheetAppState& state, bool visible)
         retitle(frame);
         return Variant();
     });
+    // The window reaches the desktop a moment later; once this returns it
+    // can be found by its title, as the driver does right away.
+    const QString title = QString::fromUtf8(SheetApplicationWindowTitle);
+    for (int i = 0; visible && i < 250 && FindWindowByTitle(title) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 int SheetWindow::windowState(SheetAppState& state)
@@ -132,4 +141,8 @@ void SheetWindow::setWindowState(SheetAppState& state, int windowState)
         window->setIsMaximized(windowState == xlMaximized);
         return Variant();
     });
+    // The window manager carries the change out a moment later; the state
+    // read next must be the one set.
+    for (int i = 0; i < 40 && SheetWindow::windowState(state) != windowState; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
