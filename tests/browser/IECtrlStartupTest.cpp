@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <QTimer>
 
 #include "automation/IECtrl.h"
@@ -25,6 +29,11 @@ TEST(IECtrlStartup, StartsABrowserWhenNoneRunsAndAttachesToTheLastOne)
 {
     BrowserSession session;
     RecordingMessageSink sink;
+    // a profile left by a browser that has ended: its port file names a
+    // port nothing listens on
+    const std::string stale = session.profileRoot() + "/000000000000001-1-0";
+    std::filesystem::create_directories(stale);
+    std::ofstream(stale + "/DevToolsActivePort") << "1\n/devtools/browser/gone\n";
 
     IECtrl first;
     EXPECT_NE(first.Startup(), 0u);
@@ -84,6 +93,25 @@ TEST_F(IECtrlLostBrowser, KilledBeforeElementCalls)
     EXPECT_THROW(driver.SetFormValue(0, "Title", "x"), EOleSysError);
     EXPECT_NO_THROW(driver.Quit());
     EXPECT_TRUE(driver.Document.IsEmpty());
+}
+
+// The site drops the connection in the middle of the page: the wait ends
+// (the browser shows its own error page), nothing raises, nothing hangs.
+TEST_F(IECtrlLostBrowser, DroppedConnectionEndsWithinTheWait)
+{
+    SiteFault drop;
+    drop.kind = "drop";
+    drop.path = "/fixture/target";
+    session.site().armFault(drop);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = driver.NavigateComplete(session.site().siteUrl("/fixture/target"));
+    EXPECT_TRUE(result == 0 || result == -2) << result;
+    EXPECT_EQ(driver.ErrorCode, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(75));
+    // and the browser goes on working
+    session.site().clearFaults();
+    ASSERT_EQ(driver.NavigateComplete(session.site().siteUrl("/fixture/target")), 0);
+    EXPECT_TRUE(driver.ExistsByName("Title"));
 }
 
 }  // namespace
