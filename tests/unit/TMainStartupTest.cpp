@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/TApplication.h"
 #include "app/TMain.h"
 #include "libs/quenta/IniSetting.h"
+#include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
 #include "platform/vcl/StringList.h"
@@ -350,4 +352,22 @@ TEST(TMainTables, ClosingHourCaptionsAndWindowNames)
     EXPECT_EQ(*ExcelWindowName, "Excel");
     FreeMainFormTables();
     EXPECT_EQ(ClosingHourCaptions, nullptr);
+}
+
+TEST(TMainApplication, ShowsAnExceptionWithItsTextInAnErrorBox)
+{
+    RecordingMessageSink messages;
+    const EOleSysError automation(QStringLiteral("要素がありません"), HRESULT(0x80020006));
+    const std::runtime_error plain("disk full");
+    TApplication::ShowException(&automation);
+    TApplication::ShowException(&plain);
+    TApplication::ShowException(nullptr);
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("要素がありません"));
+    EXPECT_EQ(messages.messages[1].text, QStringLiteral("disk full"));
+    EXPECT_EQ(messages.messages[2].text, QString()) << "a thrown object that is no exception";
+    for (const MessageRecord& m : messages.messages) {
+        EXPECT_EQ(m.caption, QStringLiteral("Kiotu"));
+        EXPECT_EQ(m.icon, MessageIcon::Error);
+    }
 }

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -338,4 +341,55 @@ TEST(TMainAutoHide, PinsArmTheCheckWhichSwapsTheBarForTheStandByBar)
     EXPECT_FALSE(b.bar->Timer5->isActive());
     EXPECT_TRUE(shown(b.bar->Image3));
     MinForm1 = nullptr;
+}
+
+// ---- dragging ------------------------------------------------------------------
+
+namespace {
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button)
+{
+    const QPointF global = target->mapToGlobal(QPointF(local));
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+TEST(TMainDrag, AnyButtonOnAFreeSpotDragsTheBarButNotOnAControl)
+{
+    struct Case {
+        const char* where;
+        Qt::MouseButton button;
+        bool drags;
+    };
+    const Case cases[] = {
+        {"window", Qt::LeftButton, true},   {"window", Qt::RightButton, true}, {"window", Qt::MiddleButton, true},
+        {"SubPanel", Qt::RightButton, true}, {"label", Qt::LeftButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + std::to_string(int(c.button)));
+        Bar b;
+        b.bar->move(100, 200);
+        b.bar->show();
+        QWidget* target = b.bar.get();
+        QPoint at(4, 60);  // left of the side button
+        if (std::string(c.where) == "SubPanel") {
+            target = b.bar->SubPanel;
+            at = QPoint(600, 50);  // between the relisting group and the collection list
+        } else if (std::string(c.where) == "label") {
+            target = b.bar->Panel4;  // the group's caption passes the press on to the panel
+            at = QPoint(40, 4);
+        }
+        ASSERT_EQ(target->childAt(at), nullptr);
+        QCursor::setPos(target->mapToGlobal(at));
+        sendMouse(target, QEvent::MouseButtonPress, at, c.button);
+        const QPoint to = at + QPoint(30, -40);
+        QCursor::setPos(target->mapToGlobal(to));
+        sendMouse(target, QEvent::MouseMove, to, c.button);
+        sendMouse(target, QEvent::MouseButtonRelease, to, c.button);
+        EXPECT_EQ(b.bar->pos(), c.drags ? QPoint(130, 160) : QPoint(100, 200));
+    }
 }
