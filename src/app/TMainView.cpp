@@ -408,10 +408,15 @@ void TMain::SetBusyView(int mode)
     } else if (mode == 1) {
         ViewState = SavedViewState;
         NoTouchPanel->hide();
-        if (ViewState == 0)
+        // Called on a failure path without a busy view before it, the
+        // other panel may still show: hide it, so the two never overlap.
+        if (ViewState == 0) {
+            SubPanel->hide();
             MainPanel->show();
-        else if (ViewState == 1)
+        } else if (ViewState == 1) {
+            MainPanel->hide();
             SubPanel->show();
+        }
         FormPaint(nullptr);
     }
     ProcessMessages();

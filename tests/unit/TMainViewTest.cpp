@@ -196,6 +196,15 @@ TEST(TMainView, BusyViewWithoutItsPictureShowsTheNoTouchPanel)
     EXPECT_TRUE(shown(b.bar->MainPanel));
 }
 
+TEST(TMainView, EndingABusyViewThatWasNotShownLeavesOnePanel)
+{
+    Bar b;  // sub panel showing; the last busy view (none) saved the main panel
+    b.bar->SetBusyView(1);
+    EXPECT_EQ(b.bar->ViewState, 0);
+    EXPECT_TRUE(shown(b.bar->MainPanel));
+    EXPECT_FALSE(shown(b.bar->SubPanel));
+}
+
 TEST(TMainView, BusyViewEnteredTwiceStillEndsOnAPanel)
 {
     Bar b;
