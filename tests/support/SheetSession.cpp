@@ -54,7 +54,10 @@ QString SheetSession::path(const QString& name) const
 
 QString SheetSession::copyFixture(const QString& name) const
 {
-    QString source = QDir(qEnvironmentVariable("KIOTU_SOURCE_DIR")).filePath(QStringLiteral("tests/sheet/data/") + name);
+    // The source tree from the test environment, else from where this file was built.
+    QString root = qEnvironmentVariable("KIOTU_SOURCE_DIR",
+                                        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../..")));
+    QString source = QDir(root).filePath(QStringLiteral("tests/sheet/data/") + name);
     QString target = path(name);
     QFile::remove(target);
     QFile::copy(source, target);

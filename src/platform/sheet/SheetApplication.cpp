@@ -91,6 +91,7 @@ bool SheetApplication::tryGet(const std::string& name, const std::vector<Variant
 bool SheetApplication::tryPut(const std::string& name, const std::vector<Variant>&, const Variant& value)
 {
     if (memberIs(name, "Visible")) {
+        // Shows or hides the application window (a headless office has none).
         SheetWindow::setVisible(*m_state, value.ToBool());
     } else if (memberIs(name, "DisplayAlerts")) {
         // Off: SaveAs replaces a file without asking (the server asks no one;

@@ -50,6 +50,15 @@ uno::Reference<uno::XComponentContext> localContext()
     return *context;
 }
 
+// A write to the pipe of an office that has gone must fail as an error of
+// the call, not end the program by SIGPIPE.
+void ignoreBrokenPipes()
+{
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
+}
+
 std::string defaultProfileDir()
 {
     QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -91,6 +100,7 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
             if (getppid() != parent)
                 _exit(127);
         }
+        std::signal(SIGPIPE, SIG_DFL);  // the office gets the default back
         int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             // The office's own chatter stays out of the program's output.
@@ -174,6 +184,7 @@ SheetOffice::SheetOffice(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {
 
 std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
 {
+    ignoreBrokenPipes();
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     std::string profile = options.profileDir.empty() ? defaultProfileDir() : options.profileDir;
