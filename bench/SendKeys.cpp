@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kCharacters = 2000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 9;
 
 std::string Text()
 {
@@ -60,15 +60,20 @@ std::vector<KeyEvent> EventsFor(Display* display, const std::string& text)
     return events;
 }
 
-// Milliseconds from the first event until the field holds the text.
+struct Timing {
+    double sending;  // ms in the sending code
+    double typed;    // ms from the first event until the field holds the text
+};
+
 template <typename Send>
-double TimeUntilTyped(QLineEdit& field, const QString& expected, Send send)
+Timing TimeUntilTyped(QLineEdit& field, const QString& expected, Send send)
 {
     field.clear();
     QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
     send();
+    const double sending = timer.nsecsElapsed() / 1e6;
     while (field.text().size() < expected.size() && timer.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double elapsed = timer.nsecsElapsed() / 1e6;
@@ -76,7 +81,15 @@ double TimeUntilTyped(QLineEdit& field, const QString& expected, Send send)
         std::fprintf(stderr, "the field did not receive the text exactly\n");
         std::exit(1);
     }
-    return elapsed;
+    return { sending, elapsed };
+}
+
+double Best(const std::vector<Timing>& timings, double Timing::*field)
+{
+    double best = timings.front().*field;
+    for (const Timing& timing : timings)
+        best = std::min(best, timing.*field);
+    return best;
 }
 
 } // namespace
@@ -85,7 +98,6 @@ int main(int argc, char** argv)
 {
     DesktopSession desktop;
     qputenv("QT_QPA_PLATFORM", "xcb");
-    int status = 0;
     {
         QApplication app(argc, argv);
         QLineEdit field;
@@ -104,7 +116,7 @@ int main(int argc, char** argv)
         const std::vector<KeyEvent> events = EventsFor(display.get(), text);
 
         TSendKeyKio sender;
-        std::vector<double> sendKeys, bare;
+        std::vector<Timing> sendKeys, bare;
         for (int round = 0; round < kRounds; ++round) {
             sendKeys.push_back(TimeUntilTyped(field, expected, [&] { sender.SendKeys(text, true, 0); }));
             bare.push_back(TimeUntilTyped(field, expected, [&] {
@@ -113,12 +125,22 @@ int main(int argc, char** argv)
                 XFlush(display.get());
             }));
         }
-        const double best = *std::min_element(sendKeys.begin(), sendKeys.end());
-        const double bestBare = *std::min_element(bare.begin(), bare.end());
-        std::printf("characters:            %d (%zu key events)\n", kCharacters, events.size());
-        std::printf("SendKeys:              %.1f ms  %.0f characters/s\n", best, kCharacters / best * 1000);
-        std::printf("bare XTest loop:       %.1f ms  %.0f characters/s\n", bestBare, kCharacters / bestBare * 1000);
-        std::printf("ratio SendKeys / bare: %.2f (goal <= 1.20)\n", best / bestBare);
+        const double best = Best(sendKeys, &Timing::typed);
+        const double bestBare = Best(bare, &Timing::typed);
+        std::printf("characters:            %d (%zu key events), best of %d rounds\n", kCharacters, events.size(),
+            kRounds);
+        std::printf("SendKeys:              %.1f ms until typed (%.1f ms sending)  %.0f characters/s\n", best,
+            Best(sendKeys, &Timing::sending), kCharacters / best * 1000);
+        std::printf("bare XTest loop:       %.1f ms until typed (%.1f ms sending)  %.0f characters/s\n", bestBare,
+            Best(bare, &Timing::sending), kCharacters / bestBare * 1000);
+        // each round times both one after the other, so their ratio shares
+        // the machine's load at that moment
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round)
+            ratios.push_back(sendKeys[round].typed / bare[round].typed);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("ratio SendKeys / bare: %.2f median of the rounds, %.2f of the best (goal <= 1.20)\n",
+            ratios[kRounds / 2], best / bestBare);
     }
-    return status;
+    return 0;
 }

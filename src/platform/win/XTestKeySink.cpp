@@ -219,7 +219,9 @@ bool XTestKeySink::windowInFront()
 void XTestKeySink::handleEvents()
 {
     Display* display = m_display.get();
-    while (XPending(display)) {
+    // reads what has arrived without flushing: the events sent are flushed
+    // one by one already
+    while (XEventsQueued(display, QueuedAfterReading)) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MappingNotify) {
