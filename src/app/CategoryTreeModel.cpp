@@ -8,9 +8,10 @@ CategoryTreeModel::CategoryTreeModel(const CategoryTree& tree, QObject* parent)
 {
 }
 
-void CategoryTreeModel::Reset()
+void CategoryTreeModel::Reset(const std::function<void()>& change)
 {
     beginResetModel();
+    change();
     endResetModel();
 }
 

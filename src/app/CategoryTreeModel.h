@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractItemModel>
 
 #include "app/CategoryTree.h"
@@ -11,8 +13,8 @@ class CategoryTreeModel : public QAbstractItemModel {
 public:
     explicit CategoryTreeModel(const CategoryTree& tree, QObject* parent = nullptr);
 
-    // The tree was replaced: every index is new.
-    void Reset();
+    // Runs change, which replaces the tree; every index is new afterwards.
+    void Reset(const std::function<void()>& change);
 
     QModelIndex IndexOfNode(int node) const;
     static int NodeOf(const QModelIndex& index);

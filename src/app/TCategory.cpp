@@ -246,8 +246,9 @@ void TCategory::LoadCategoryTree()
     std::error_code error;
     auto absolute = std::filesystem::absolute(std::filesystem::path(CategoryPath), error);
     CategoryFullPath = error ? CategoryPath : absolute.string();
-    CategoryTree::LoadResult result = m_tree.LoadFromFile(CategoryFullPath);
-    m_model->Reset();
+    CategoryTree loaded;
+    CategoryTree::LoadResult result = loaded.LoadFromFile(CategoryFullPath);
+    m_model->Reset([&] { m_tree = std::move(loaded); });
     enableButtons(result == CategoryTree::LoadResult::Ok, true);
     hideNow(Panel3);
 }
