@@ -24,6 +24,8 @@
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
+#include "platform/win/KeyCodes.h"
+#include "platform/win/KeySink.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -241,4 +243,29 @@ TEST_F(CategoryNavigation, NoticeAndSwitchFaults)
         }
         session->site().clearFaults();
     }
+}
+
+// Shift on the button opens the last category's page at once, also while
+// the picker is open, whose poll then goes on; with no last category the
+// picker opens as without Shift.
+TEST_F(CategoryNavigation, ShiftReopensTheLastCategory)
+{
+    keybd_event(VK_SHIFT, 0, 0, 0);
+    main->CategoryButtonClick(main->CategoryButton);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    ASSERT_NE(main->Category, nullptr);
+    EXPECT_TRUE(main->Category->isVisible());
+    EXPECT_TRUE(session->site().records("draft_created").empty());
+
+    main->LastCategory = "3001";
+    keybd_event(VK_SHIFT, 0, 0, 0);
+    main->CategoryButtonClick(main->CategoryButton);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    auto created = session->site().records("draft_created");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.back().field("category"), "3001");
+    EXPECT_EQ(main->Animate1->pos(), QPoint(main->UploadMarkLeft, main->UploadMarkTop));
+    EXPECT_TRUE(main->Timer2->isActive());
+    EXPECT_TRUE(main->Category->isVisible());
+    EXPECT_TRUE(messages.messages.empty());
 }
