@@ -54,24 +54,26 @@ double medianMs(int runs, const std::function<void()>& work)
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    RecordingMessageSink messages;  // answers the repeat question with No
+    RecordingMessageSink messages; // answers the repeat question with No
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
 
-    std::printf("%10s %12s %12s %14s %14s\n", "lines", "parse ms", "load ms", "search hit ms", "search miss ms");
-    for (int lines : {12500, 25000, 50000, 100000}) {
+    std::printf(
+        "%10s %12s %12s %14s %14s\n", "lines", "parse ms", "load ms", "search hit ms", "search miss ms");
+    for (int lines : { 12500, 25000, 50000, 100000 }) {
         std::ofstream(folder + "category.txt", std::ios::binary | std::ios::trunc) << makeCategoryFile(lines);
 
         CategoryTree tree;

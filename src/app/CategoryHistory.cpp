@@ -13,7 +13,7 @@
 
 CategoryHistory::ReadResult CategoryHistory::Read(const std::string& path, std::vector<AnsiString>& lines)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
     if (!S_ISREG(info.st_mode))
@@ -51,7 +51,7 @@ bool CategoryHistory::Write(const std::string& path, const std::vector<AnsiStrin
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    struct stat old {};
+    struct stat old { };
     mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     bool ok = fchmod(fd, mode) == 0;
     for (std::size_t done = 0; ok && done < bytes.size();) {

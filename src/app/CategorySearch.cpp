@@ -14,8 +14,9 @@ long CategorySearch::SkipLines(int lines)
 {
     Seek(0);
     AnsiString discarded;
-    for (int i = 0; i < lines && ReadLine(discarded); ++i) {
-    }
+    int skipped = 0;
+    while (skipped < lines && ReadLine(discarded))
+        ++skipped;
     return Position();
 }
 
@@ -59,7 +60,7 @@ std::size_t CategorySearch::FindInText(const AnsiString& text, const AnsiString&
     // Most lines do not hold the bytes at all; a line that does is walked
     // character by character from its start up to each candidate.
     std::size_t candidate = text.find(keyword);
-    std::size_t i = 0;  // the first byte of the current character
+    std::size_t i = 0; // the first byte of the current character
     while (candidate != AnsiString::npos) {
         while (i < candidate)
             i += Cp932::isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;

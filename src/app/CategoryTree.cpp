@@ -7,13 +7,12 @@
 
 #include <sys/stat.h>
 
-
 namespace {
 
 const AnsiString kNumberMark = " ^/";
 const int kHistoryAncestors = 3;
 
-}  // namespace
+} // namespace
 
 void CategoryTree::clear()
 {
@@ -26,7 +25,7 @@ void CategoryTree::clear()
 CategoryTree::LoadResult CategoryTree::LoadFromFile(const std::string& path)
 {
     clear();
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Unreadable;
     if (!S_ISREG(info.st_mode))
@@ -47,12 +46,12 @@ CategoryTree::LoadResult CategoryTree::Parse(const std::string& bytes)
     clear();
     m_nodes.reserve(bytes.size() / 16 + 1);
     m_children.reserve(bytes.size() / 16 + 1);
-    std::vector<int> open;  // the nodes whose subtree is still open, outermost first
+    std::vector<int> open; // the nodes whose subtree is still open, outermost first
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     while (p < end) {
         const char* eol = static_cast<const char*>(memchr(p, '\n', end - p));
-        const char* lineEnd = eol ? eol : end;  // a last line without line end still counts
+        const char* lineEnd = eol ? eol : end; // a last line without line end still counts
         if (lineEnd > p && lineEnd[-1] == '\r')
             --lineEnd;
         if (!addLine(p, lineEnd, open)) {

@@ -11,9 +11,9 @@
 // text is the rest of the line, kept as the file's CP932 bytes.
 struct CategoryNode {
     int depth = 0;
-    int parent = -1;      // index of the parent node, -1 at the top level
-    int row = 0;          // position among the parent's children
-    int lastInRange = 0;  // index of the last node of this node's subtree
+    int parent = -1; // index of the parent node, -1 at the top level
+    int row = 0; // position among the parent's children
+    int lastInRange = 0; // index of the last node of this node's subtree
     AnsiString text;
 };
 
@@ -21,9 +21,9 @@ class CategoryTree {
 public:
     enum class LoadResult {
         Ok,
-        Missing,     // no such file
-        Unreadable,  // the file could not be read
-        BadDepth,    // a line more than one level deeper than its predecessor
+        Missing, // no such file
+        Unreadable, // the file could not be read
+        BadDepth, // a line more than one level deeper than its predecessor
     };
 
     // Replaces the tree by the file's lines. On a depth error the nodes read

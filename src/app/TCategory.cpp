@@ -95,7 +95,7 @@ bool parseIndex(const AnsiString& text, int& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TCategory::TCategory(QWidget* owner, AnsiString folder)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -156,12 +156,12 @@ void TCategory::buildForm()
     TreeView1->setUniformRowHeights(true);
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setMouseTracking(true);  // hot tracking
+    TreeView1->setMouseTracking(true); // hot tracking
     TreeView1->setAttribute(Qt::WA_Hover);
     HistoryListBox = new QListWidget(Splitter1);
     HistoryListBox->setObjectName(QStringLiteral("HistoryListBox"));
     HistoryListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    Splitter1->setSizes({254, 147});
+    Splitter1->setSizes({ 254, 147 });
 
     Panel1 = makePanel(QStringLiteral("Panel1"), QString(), this);
     Panel1->setFixedHeight(63);
@@ -196,7 +196,7 @@ void TCategory::connectHandlers()
             Cancel->click();
     });
     connect(HistoryListBox, &QListWidget::itemDoubleClicked, this,
-            [this] { HistoryListBoxDblClick(HistoryListBox); });
+        [this] { HistoryListBoxDblClick(HistoryListBox); });
     connect(TreeView1, &QTreeView::doubleClicked, this, [this] { TreeView1DblClick(TreeView1); });
     Edit1->installEventFilter(this);
     TreeView1->installEventFilter(this);
@@ -307,13 +307,14 @@ void TCategory::storeHistory()
         HistoryLines->Add(line);
     if (!m_historyWritable) {
         MessageBox(QStringLiteral("ctg_history.txt を読み込めなかったため、履歴は保存しません。"),
-                   QStringLiteral("エラー"), MessageIcon::Error);
+            QStringLiteral("エラー"), MessageIcon::Error);
         return;
     }
     std::string error;
     if (!CategoryHistory::Write(HistoryPath, HistoryLines->Lines(), error))
-        MessageBox(QStringLiteral("ctg_history.txt に書き込めませんでした。\n\n") + QString::fromStdString(error),
-                   QStringLiteral("エラー"), MessageIcon::Error);
+        MessageBox(
+            QStringLiteral("ctg_history.txt に書き込めませんでした。\n\n") + QString::fromStdString(error),
+            QStringLiteral("エラー"), MessageIcon::Error);
 }
 
 void TCategory::OKClick(QObject*)
@@ -425,7 +426,7 @@ void TCategory::jumpByLink(int node)
     if (!parseIndex(value, target) || target >= m_tree.Count()) {
         MessageBox(QStringLiteral("CategoryLink.ini のリンク先 \"%1\" に当たる項目が有りません。")
                        .arg(Cp932::toUnicode(value)),
-                   QStringLiteral("エラー"), MessageIcon::Error);
+            QStringLiteral("エラー"), MessageIcon::Error);
         return;
     }
     SelectNode(target);
@@ -439,8 +440,8 @@ void TCategory::Edit1KeyDown(QObject*, unsigned short& Key, Qt::KeyboardModifier
         return;
     int node = SelectedNode();
     if (node < 0) {
-        MessageBox(QStringLiteral("検索カテゴリを選択して下さい"), QStringLiteral("情報"), MessageIcon::Information,
-                   MessageButtons::Ok);
+        MessageBox(QStringLiteral("検索カテゴリを選択して下さい"), QStringLiteral("情報"),
+            MessageIcon::Information, MessageButtons::Ok);
         return;
     }
     int top = m_tree.TopLevelOf(node);
@@ -449,7 +450,7 @@ void TCategory::Edit1KeyDown(QObject*, unsigned short& Key, Qt::KeyboardModifier
     CategorySearch file(CategoryFullPath);
     if (!file.IsOpen()) {
         MessageBox(QStringLiteral("検索に失敗しました"), QStringLiteral("情報"), MessageIcon::Warning,
-                   MessageButtons::Ok);
+            MessageButtons::Ok);
         return;
     }
     TopLine = NextLine = top;
@@ -465,7 +466,7 @@ void TCategory::TreeView1KeyDown(QObject*, unsigned short& Key, Qt::KeyboardModi
     CategorySearch file(CategoryFullPath);
     if (!file.IsOpen()) {
         MessageBox(QStringLiteral("検索に失敗しました"), QStringLiteral("情報"), MessageIcon::Warning,
-                   MessageButtons::Ok);
+            MessageButtons::Ok);
         return;
     }
     file.Seek(NextOffset);
@@ -476,8 +477,9 @@ void TCategory::TreeView1KeyDown(QObject*, unsigned short& Key, Qt::KeyboardModi
 void TCategory::runSearch(CategorySearch& file)
 {
     while (SearchCategory(file) == 2) {
-        int answer = MessageBox(QStringLiteral("このカテゴリ内に見つかりませんでした\nもう一度先頭から検索しますか？"),
-                                QStringLiteral("確認"), MessageIcon::Information, MessageButtons::YesNo);
+        int answer = MessageBox(
+            QStringLiteral("このカテゴリ内に見つかりませんでした\nもう一度先頭から検索しますか？"),
+            QStringLiteral("確認"), MessageIcon::Information, MessageButtons::YesNo);
         if (answer != IDYES) {
             HitFound = false;
             return;

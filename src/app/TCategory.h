@@ -56,7 +56,7 @@ public:
 
     // Read and reset by the main window's poll.
     AnsiString CategoryNo;
-    std::int8_t ResultCode = 0;  // 0 pending, 1 chosen, 2 cancelled
+    std::int8_t ResultCode = 0; // 0 pending, 1 chosen, 2 cancelled
 
     // The controls, named as their object names.
     QLabel* Panel4 = nullptr;

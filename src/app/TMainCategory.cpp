@@ -26,7 +26,7 @@ const int kNoticeTries = 100;
 const char* const kNoticeButton = "auc_insertion_ok";
 const char* const kTagInputLink = "HTMLタグ入力";
 
-}  // namespace
+} // namespace
 
 void TMain::ConnectCategoryCommands()
 {
@@ -76,7 +76,7 @@ void TMain::GotoGategory(AnsiString number)
     AnsiString address = SystemValues->Values("SHUPPIN_URL") + number;
     int result = Browser.NavigateComplete(address);
     if (result == -99) {
-        HandleBrowserFailure();  // a lost browser is attached or started again
+        HandleBrowserFailure(); // a lost browser is attached or started again
         SetBusyView(1);
         return;
     }
@@ -108,7 +108,7 @@ void TMain::GotoGategory(AnsiString number)
             ProcessMessages();
             SetForegroundWindow(BrowserWnd);
             Sleep(100);
-            SendKey->SendKeys("{ENTER}", true);  // activates the focused link
+            SendKey->SendKeys("{ENTER}", true); // activates the focused link
             break;
         }
     }

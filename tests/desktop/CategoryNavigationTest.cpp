@@ -1,8 +1,8 @@
 // The category command on the practice site in headed Chromium, with real
 // key strokes: whichever way the category is picked, its listing page opens
 // with the insertion notice confirmed and the description in tag input.
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,7 +59,7 @@ protected:
         QDir(m_config.path()).mkpath("Kiotu");
         const std::string source = std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/";
         m_data = m_config.path().toStdString() + "/Kiotu/";
-        for (const char* name : {"category.txt", "ctg_history.txt", "CategoryLink.ini"}) {
+        for (const char* name : { "category.txt", "ctg_history.txt", "CategoryLink.ini" }) {
             std::ifstream in(source + name, std::ios::binary);
             std::ofstream(m_data + name, std::ios::binary) << in.rdbuf();
         }
@@ -113,7 +113,7 @@ protected:
     std::unique_ptr<TMain> main;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CategoryNavigation, EachWayOfPickingOpensTheListingPageWithTagInput)
 {
@@ -122,36 +122,37 @@ TEST_F(CategoryNavigation, EachWayOfPickingOpensTheListingPageWithTagInput)
         std::function<void(TCategory&)> pick;
         const char* number;
     } cases[] = {
-        {"from the tree",
-         [](TCategory& picker) {
-             picker.SelectNode(3);  // 液晶テレビ ^/2001
-             picker.OK->click();
-         },
-         "2001"},
-        {"from the history",
-         [](TCategory& picker) {
-             auto rows = picker.HistoryListBox->findItems(u("本、雑誌>漫画、コミック ^/3001"), Qt::MatchExactly);
-             ASSERT_EQ(rows.size(), 1);
-             picker.HistoryListBox->setCurrentItem(rows.front());
-             picker.OK->click();
-         },
-         "3001"},
-        {"by search",
-         [](TCategory& picker) {
-             picker.SelectNode(1);
-             picker.Edit1->setText(u("ヘッドホン"));
-             unsigned short enter = 13;
-             picker.Edit1KeyDown(picker.Edit1, enter, Qt::NoModifier);
-             picker.TreeView1DblClick(picker.TreeView1);
-         },
-         "2101"},
-        {"by link",
-         [](TCategory& picker) {
-             picker.SelectNode(13);  // ソフトウェア（→パソコンへ）, linked to line 23
-             picker.TreeView1DblClick(picker.TreeView1);
-             picker.TreeView1DblClick(picker.TreeView1);
-         },
-         "4003"},
+        { "from the tree",
+            [](TCategory& picker) {
+                picker.SelectNode(3); // 液晶テレビ ^/2001
+                picker.OK->click();
+            },
+            "2001" },
+        { "from the history",
+            [](TCategory& picker) {
+                auto rows
+                    = picker.HistoryListBox->findItems(u("本、雑誌>漫画、コミック ^/3001"), Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1);
+                picker.HistoryListBox->setCurrentItem(rows.front());
+                picker.OK->click();
+            },
+            "3001" },
+        { "by search",
+            [](TCategory& picker) {
+                picker.SelectNode(1);
+                picker.Edit1->setText(u("ヘッドホン"));
+                unsigned short enter = 13;
+                picker.Edit1KeyDown(picker.Edit1, enter, Qt::NoModifier);
+                picker.TreeView1DblClick(picker.TreeView1);
+            },
+            "2101" },
+        { "by link",
+            [](TCategory& picker) {
+                picker.SelectNode(13); // ソフトウェア（→パソコンへ）, linked to line 23
+                picker.TreeView1DblClick(picker.TreeView1);
+                picker.TreeView1DblClick(picker.TreeView1);
+            },
+            "4003" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +201,7 @@ TEST_F(CategoryNavigation, APageThatNeverLoadsGivesTheMessageAfterTheWait)
     EXPECT_TRUE(messages.messages[1].plain);
     EXPECT_EQ(main->LastCategory, "1001");
     EXPECT_EQ(main->Animate1->pos(), mark);
-    EXPECT_NE(main->ViewState, 2);  // the busy view ended
+    EXPECT_NE(main->ViewState, 2); // the busy view ended
 }
 
 // The listing page's own faults around the notice and the switch.
@@ -208,15 +209,15 @@ TEST_F(CategoryNavigation, NoticeAndSwitchFaults)
 {
     struct Case {
         const char* fault;
-        const char* message;  // nullptr: none
-        bool opened;          // LastCategory and the mark moved on
+        const char* message; // nullptr: none
+        bool opened; // LastCategory and the mark moved on
         const char* descMode;
     } cases[] = {
-        {"notice_late:1500", nullptr, true, "html"},
-        {"html_switch_missing", nullptr, true, "text"},
-        {"html_switch_twice", nullptr, true, "html"},
-        {"notice_in_form1", nullptr, false, "text"},
-        {"notice_missing", "確認ボタンが表示されません。表示されたら手動で行って下さい。", false, "text"},
+        { "notice_late:1500", nullptr, true, "html" },
+        { "html_switch_missing", nullptr, true, "text" },
+        { "html_switch_twice", nullptr, true, "html" },
+        { "notice_in_form1", nullptr, false, "text" },
+        { "notice_missing", "確認ボタンが表示されません。表示されたら手動で行って下さい。", false, "text" },
     };
     int number = 7000;
     for (const auto& c : cases) {

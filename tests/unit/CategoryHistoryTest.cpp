@@ -53,7 +53,7 @@ private:
     void (*m_handler)(int);
 };
 
-}  // namespace
+} // namespace
 
 TEST(CategoryHistory, AddKeepsOrderAndCap)
 {
@@ -77,13 +77,18 @@ TEST(CategoryHistory, AddKeepsOrderAndCap)
         AnsiString entry;
         Lines after;
     } cases[] = {
-        {"first entry", {}, "new ^/1", {"new ^/1"}},
-        {"newest first", {"old ^/2"}, "new ^/1", {"new ^/1", "old ^/2"}},
-        {"24 grow to 25", numbered(24), "x ^/9", [] { Lines l = numbered(24); l.insert(l.begin(), "x ^/9"); return l; }()},
-        {"25 drop the oldest", full, "new ^/1", fullAfter},
-        {"a longer file is not shortened", longer, "new ^/1", longerAfter},
-        {"an equal line moves to the top, the list does not grow", repeated, "entry24 ^/24", repeatedAfter},
-        {"equal means byte for byte", {"a>b ^/1"}, "a>b ^/1 ", {"a>b ^/1 ", "a>b ^/1"}},
+        { "first entry", {}, "new ^/1", { "new ^/1" } },
+        { "newest first", { "old ^/2" }, "new ^/1", { "new ^/1", "old ^/2" } },
+        { "24 grow to 25", numbered(24), "x ^/9",
+            [] {
+                Lines l = numbered(24);
+                l.insert(l.begin(), "x ^/9");
+                return l;
+            }() },
+        { "25 drop the oldest", full, "new ^/1", fullAfter },
+        { "a longer file is not shortened", longer, "new ^/1", longerAfter },
+        { "an equal line moves to the top, the list does not grow", repeated, "entry24 ^/24", repeatedAfter },
+        { "equal means byte for byte", { "a>b ^/1" }, "a>b ^/1 ", { "a>b ^/1 ", "a>b ^/1" } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,13 +104,14 @@ TEST(CategoryHistory, ReadsAndWritesTheBytesAsTheyStand)
     std::string path = dir.filePath("ctg_history.txt").toStdString();
     Lines lines;
     EXPECT_EQ(CategoryHistory::Read(path, lines), CategoryHistory::ReadResult::Missing);
-    EXPECT_EQ(CategoryHistory::Read(dir.path().toStdString(), lines), CategoryHistory::ReadResult::Unreadable);
+    EXPECT_EQ(
+        CategoryHistory::Read(dir.path().toStdString(), lines), CategoryHistory::ReadResult::Unreadable);
 
     // A broken double-byte character, an empty line and a last line without
     // its line end.
     std::ofstream(path, std::ios::binary) << "a\x83>b ^/1\r\n\r\nlast ^/3";
     ASSERT_EQ(CategoryHistory::Read(path, lines), CategoryHistory::ReadResult::Ok);
-    EXPECT_EQ(lines, (Lines{"a\x83>b ^/1", "", "last ^/3"}));
+    EXPECT_EQ(lines, (Lines { "a\x83>b ^/1", "", "last ^/3" }));
 
     std::string error;
     ASSERT_TRUE(CategoryHistory::Write(path, lines, error)) << error;
@@ -121,12 +127,13 @@ TEST(CategoryHistory, AFailedWriteLeavesTheOldFileWhole)
     const std::string before = readBytes(path);
 
     {
-        FileSizeLimit limit(64);  // a full disk: the new file cannot be written
+        FileSizeLimit limit(64); // a full disk: the new file cannot be written
         EXPECT_FALSE(CategoryHistory::Write(path, numbered(30), error));
     }
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readBytes(path), before);
 
-    EXPECT_FALSE(CategoryHistory::Write(dir.filePath("no/such/folder/ctg_history.txt").toStdString(), numbered(1), error));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ctg_history.txt"});
+    EXPECT_FALSE(CategoryHistory::Write(
+        dir.filePath("no/such/folder/ctg_history.txt").toStdString(), numbered(1), error));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "ctg_history.txt" });
 }

@@ -15,7 +15,7 @@ AnsiString sjis(const char* utf8)
     return Cp932::fromUtf8(utf8);
 }
 
-}  // namespace
+} // namespace
 
 // A match may begin only at the first byte of a character. The trail bytes
 // 0x5C, 0x5B and 0x5D of "ソ", "ー" and "‐" look like "\", "[" and "]".
@@ -27,21 +27,21 @@ TEST(CategorySearch, FindsOnlyOnCharacterBoundaries)
         AnsiString keyword;
         std::size_t at;
     } cases[] = {
-        {"abc ^/123", "123", 6},
-        {"abc", "ABC", npos},
-        {sjis("ソフト"), "\\", npos},
-        {sjis("ソ\\"), "\\", 2},
-        {sjis("C:\\ソ"), "\\", 2},
-        {sjis("データー"), "[", npos},
-        {sjis("‐]"), "]", 2},
-        {sjis("ア"), "A", npos},              // 0x83 0x41
-        {sjis("アA"), "A", 2},
-        {sjis("アイ"), "\x41\x83", npos},      // trail of ア + lead of イ
-        {sjis("表示"), sjis("示"), 2},
-        {sjis("表示"), sjis("表示"), 0},
-        {"\t" + sjis("タイ ^/5"), sjis("タイ"), 1},
-        {"abc", "", npos},
-        {"ab", "abc", npos},
+        { "abc ^/123", "123", 6 },
+        { "abc", "ABC", npos },
+        { sjis("ソフト"), "\\", npos },
+        { sjis("ソ\\"), "\\", 2 },
+        { sjis("C:\\ソ"), "\\", 2 },
+        { sjis("データー"), "[", npos },
+        { sjis("‐]"), "]", 2 },
+        { sjis("ア"), "A", npos }, // 0x83 0x41
+        { sjis("アA"), "A", 2 },
+        { sjis("アイ"), "\x41\x83", npos }, // trail of ア + lead of イ
+        { sjis("表示"), sjis("示"), 2 },
+        { sjis("表示"), sjis("表示"), 0 },
+        { "\t" + sjis("タイ ^/5"), sjis("タイ"), 1 },
+        { "abc", "", npos },
+        { "ab", "abc", npos },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CategorySearch::FindInText(c.text, c.keyword), c.at)

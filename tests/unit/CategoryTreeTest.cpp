@@ -33,7 +33,7 @@ std::string writeFile(const QTemporaryDir& dir, const std::string& name, const s
     return path;
 }
 
-}  // namespace
+} // namespace
 
 // Each file of the table, with what its tree must look like: the count, and
 // for chosen nodes (by line) depth, parent, the end of the subtree, the
@@ -55,63 +55,36 @@ TEST(CategoryTree, ParsesTheTableOfFiles)
         int count;
         std::vector<Node> nodes;
     } cases[] = {
-        {"two top levels",
-         "Books\r\n Comics ^/100\r\n Novels\r\n  SF ^/101\r\nToys ^/200\r\n",
-         CategoryTree::LoadResult::Ok,
-         5,
-         {{0, 0, -1, 3, "Books", ""},
-          {3, 2, 2, 3, "Books>Novels>SF ^/101", "101"},
-          {4, 0, -1, 4, "Toys ^/200", "200"}}},
-        {"tabs count one level each, blank lines are nodes",
-         "A\r\n\tB ^/1\r\n\r\nC\r\n\t\r\n",
-         CategoryTree::LoadResult::Ok,
-         5,
-         {{1, 1, 0, 1, "A>B ^/1", "1"}, {2, 0, -1, 2, "", ""}, {4, 1, 3, 4, "C>", ""}}},
-        {"duplicate names stay separate nodes",
-         "A\r\n X ^/1\r\nB\r\n X ^/1\r\n",
-         CategoryTree::LoadResult::Ok,
-         4,
-         {{1, 1, 0, 1, "A>X ^/1", "1"}, {3, 1, 2, 3, "B>X ^/1", "1"}}},
-        {"a depth-5 node records three ancestors",
-         "a\r\n b\r\n  c\r\n   d\r\n    e\r\n     f ^/5\r\n",
-         CategoryTree::LoadResult::Ok,
-         6,
-         {{5, 5, 4, 5, "c>d>e>f ^/5", "5"}}},
-        {"second bytes 0x5C and 0x5B are kept as text",
-         sjis("ソフト\r\n 表ー ^/300\r\n"),
-         CategoryTree::LoadResult::Ok,
-         2,
-         {{1, 1, 0, 1, sjis("ソフト>表ー ^/300"), "300"}}},
-        {"only the first mark counts; a bare mark gives an empty number",
-         "a ^/1 ^/2\r\nb ^/\r\n",
-         CategoryTree::LoadResult::Ok,
-         2,
-         {{0, 0, -1, 0, "a ^/1 ^/2", "1 ^/2"}, {1, 0, -1, 1, "b ^/", ""}}},
-        {"a broken lead byte does not hide the mark",
-         "bad\x83 ^/42\r\n",
-         CategoryTree::LoadResult::Ok,
-         1,
-         {{0, 0, -1, 0, "bad\x83 ^/42", "42"}}},
-        {"empty file", "", CategoryTree::LoadResult::Ok, 0, {}},
-        {"truncated last line",
-         "A\r\n B ^/9",
-         CategoryTree::LoadResult::Ok,
-         2,
-         {{1, 1, 0, 1, "A>B ^/9", "9"}}},
-        {"line feeds alone",
-         "A\n B ^/9\n",
-         CategoryTree::LoadResult::Ok,
-         2,
-         {{1, 1, 0, 1, "A>B ^/9", "9"}}},
-        {"a line two levels deeper stops loading, earlier nodes stay",
-         "A\r\n B\r\n   C\r\n D\r\n",
-         CategoryTree::LoadResult::BadDepth,
-         2,
-         {{0, 0, -1, 1, "A", ""}}},
-        {"an indented first line", " A\r\n", CategoryTree::LoadResult::BadDepth, 0, {}},
-        {"a deep tree", deepChain(3000), CategoryTree::LoadResult::Ok, 3001,
-         {{3000, 3000, 2999, 3000, "level2997>level2998>level2999>leaf ^/77", "77"},
-          {0, 0, -1, 3000, "level0", ""}}},
+        { "two top levels", "Books\r\n Comics ^/100\r\n Novels\r\n  SF ^/101\r\nToys ^/200\r\n",
+            CategoryTree::LoadResult::Ok, 5,
+            { { 0, 0, -1, 3, "Books", "" }, { 3, 2, 2, 3, "Books>Novels>SF ^/101", "101" },
+                { 4, 0, -1, 4, "Toys ^/200", "200" } } },
+        { "tabs count one level each, blank lines are nodes", "A\r\n\tB ^/1\r\n\r\nC\r\n\t\r\n",
+            CategoryTree::LoadResult::Ok, 5,
+            { { 1, 1, 0, 1, "A>B ^/1", "1" }, { 2, 0, -1, 2, "", "" }, { 4, 1, 3, 4, "C>", "" } } },
+        { "duplicate names stay separate nodes", "A\r\n X ^/1\r\nB\r\n X ^/1\r\n",
+            CategoryTree::LoadResult::Ok, 4,
+            { { 1, 1, 0, 1, "A>X ^/1", "1" }, { 3, 1, 2, 3, "B>X ^/1", "1" } } },
+        { "a depth-5 node records three ancestors", "a\r\n b\r\n  c\r\n   d\r\n    e\r\n     f ^/5\r\n",
+            CategoryTree::LoadResult::Ok, 6, { { 5, 5, 4, 5, "c>d>e>f ^/5", "5" } } },
+        { "second bytes 0x5C and 0x5B are kept as text", sjis("ソフト\r\n 表ー ^/300\r\n"),
+            CategoryTree::LoadResult::Ok, 2, { { 1, 1, 0, 1, sjis("ソフト>表ー ^/300"), "300" } } },
+        { "only the first mark counts; a bare mark gives an empty number", "a ^/1 ^/2\r\nb ^/\r\n",
+            CategoryTree::LoadResult::Ok, 2,
+            { { 0, 0, -1, 0, "a ^/1 ^/2", "1 ^/2" }, { 1, 0, -1, 1, "b ^/", "" } } },
+        { "a broken lead byte does not hide the mark", "bad\x83 ^/42\r\n", CategoryTree::LoadResult::Ok, 1,
+            { { 0, 0, -1, 0, "bad\x83 ^/42", "42" } } },
+        { "empty file", "", CategoryTree::LoadResult::Ok, 0, {} },
+        { "truncated last line", "A\r\n B ^/9", CategoryTree::LoadResult::Ok, 2,
+            { { 1, 1, 0, 1, "A>B ^/9", "9" } } },
+        { "line feeds alone", "A\n B ^/9\n", CategoryTree::LoadResult::Ok, 2,
+            { { 1, 1, 0, 1, "A>B ^/9", "9" } } },
+        { "a line two levels deeper stops loading, earlier nodes stay", "A\r\n B\r\n   C\r\n D\r\n",
+            CategoryTree::LoadResult::BadDepth, 2, { { 0, 0, -1, 1, "A", "" } } },
+        { "an indented first line", " A\r\n", CategoryTree::LoadResult::BadDepth, 0, {} },
+        { "a deep tree", deepChain(3000), CategoryTree::LoadResult::Ok, 3001,
+            { { 3000, 3000, 2999, 3000, "level2997>level2998>level2999>leaf ^/77", "77" },
+                { 0, 0, -1, 3000, "level0", "" } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +107,8 @@ TEST(CategoryTree, ChildrenRowsAndTopLevelMatchTheLines)
 {
     CategoryTree tree;
     ASSERT_EQ(tree.Parse("A\r\n a1\r\n  x\r\n a2\r\nB\r\n b1\r\n"), CategoryTree::LoadResult::Ok);
-    EXPECT_EQ(tree.Children(-1), (std::vector<int>{0, 4}));
-    EXPECT_EQ(tree.Children(0), (std::vector<int>{1, 3}));
+    EXPECT_EQ(tree.Children(-1), (std::vector<int> { 0, 4 }));
+    EXPECT_EQ(tree.Children(0), (std::vector<int> { 1, 3 }));
     EXPECT_TRUE(tree.Children(2).empty());
     EXPECT_EQ(tree.Node(3).row, 1);
     EXPECT_EQ(tree.Node(4).row, 1);

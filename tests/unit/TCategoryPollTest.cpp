@@ -31,7 +31,7 @@ protected:
         QDir(m_config.path()).mkpath("Kiotu");
         m_data = m_config.path().toStdString() + "/Kiotu/";
         const std::string source = std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/";
-        for (const char* name : {"category.txt", "ctg_history.txt", "CategoryLink.ini"}) {
+        for (const char* name : { "category.txt", "ctg_history.txt", "CategoryLink.ini" }) {
             std::ifstream in(source + name, std::ios::binary);
             std::ofstream(m_data + name, std::ios::binary) << in.rdbuf();
         }
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        delete main->Category;  // the close sequence's part
+        delete main->Category; // the close sequence's part
         main->Category = nullptr;
         main.reset();
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<TMain> main;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CategoryPoll, TheButtonShowsOnePickerAndPollsIt)
 {
@@ -86,14 +86,14 @@ TEST_F(CategoryPoll, TheTimerActsOnThePickersAnswer)
     struct Case {
         const char* name;
         int resultCode;
-        bool polling;  // Timer2 runs on
+        bool polling; // Timer2 runs on
         bool shown;
-        const char* message;  // the start of the one message, or nullptr
+        const char* message; // the start of the one message, or nullptr
     } cases[] = {
-        {"no answer yet", 0, true, true, nullptr},
-        {"cancelled", 2, false, false, nullptr},
+        { "no answer yet", 0, true, true, nullptr },
+        { "cancelled", 2, false, false, nullptr },
         // no browser is attached: the navigation fails with the error shown
-        {"chosen", 1, false, false, "次のエラーによりInternet Explorerの操作に失敗しました。"},
+        { "chosen", 1, false, false, "次のエラーによりInternet Explorerの操作に失敗しました。" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

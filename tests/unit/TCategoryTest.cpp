@@ -32,29 +32,27 @@ QString u(const char* utf8)
 }
 
 // Line numbers are the node indices the tests name.
-const char* const kTree =
-    "家電\r\n"                          // 0
-    " テレビ ^/2001\r\n"                // 1
-    " オーディオ\r\n"                   // 2
-    "  ヘッドホン ^/2002\r\n"           // 3
-    "  スピーカー\r\n"                  // 4
-    "   据え置き\r\n"                   // 5
-    "    大型\r\n"                      // 6
-    "     フロア型 ^/2003\r\n"          // 7
-    " ソフト関連\r\n"                   // 8  unnumbered leaf, linked to 3
-    "本・雑誌\r\n"                      // 9
-    " 漫画 ^/3001\r\n"                  // 10
-    " 表現技法 ^/3002\r\n"              // 11 "表" ends in 0x5C
-    " リンク切れ\r\n"                   // 12 unnumbered leaf, bad link
-    " 未設定\r\n"                       // 13 unnumbered leaf, no link
-    "おもちゃ\r\n"                      // 14
-    " ゲーム ^/4001\r\n"                // 15
-    " ソフト ^/\r\n";                   // 16 numbered, empty number
+const char* const kTree = "家電\r\n" // 0
+                          " テレビ ^/2001\r\n" // 1
+                          " オーディオ\r\n" // 2
+                          "  ヘッドホン ^/2002\r\n" // 3
+                          "  スピーカー\r\n" // 4
+                          "   据え置き\r\n" // 5
+                          "    大型\r\n" // 6
+                          "     フロア型 ^/2003\r\n" // 7
+                          " ソフト関連\r\n" // 8  unnumbered leaf, linked to 3
+                          "本・雑誌\r\n" // 9
+                          " 漫画 ^/3001\r\n" // 10
+                          " 表現技法 ^/3002\r\n" // 11 "表" ends in 0x5C
+                          " リンク切れ\r\n" // 12 unnumbered leaf, bad link
+                          " 未設定\r\n" // 13 unnumbered leaf, no link
+                          "おもちゃ\r\n" // 14
+                          " ゲーム ^/4001\r\n" // 15
+                          " ソフト ^/\r\n"; // 16 numbered, empty number
 
-const char* const kHistory =
-    "本・雑誌>漫画 ^/3001\r\n"
-    "番号なしの行\r\n"
-    "家電>テレビ ^/2001\r\n";
+const char* const kHistory = "本・雑誌>漫画 ^/3001\r\n"
+                             "番号なしの行\r\n"
+                             "家電>テレビ ^/2001\r\n";
 
 const char* const kNotFound = "このカテゴリ内に見つかりませんでした\nもう一度先頭から検索しますか？";
 
@@ -68,7 +66,10 @@ protected:
     }
 
     std::string path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)).toStdString(); }
-    void write(const char* name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+    void write(const char* name, const std::string& bytes)
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
     std::string read(const char* name) const
     {
         std::ifstream in(path(name), std::ios::binary);
@@ -108,14 +109,14 @@ protected:
     std::unique_ptr<TCategory> m_picker;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TCategoryTest, BuildsTheFormWithItsNamedControls)
 {
     TCategory& picker = open();
     EXPECT_EQ(picker.windowTitle(), u("カテゴリー選択"));
-    for (const char* name : {"Panel4", "Label1", "Edit1", "TreeView1", "Splitter1", "HistoryListBox", "Panel1", "OK",
-                             "Cancel", "Panel2", "Panel3"})
+    for (const char* name : { "Panel4", "Label1", "Edit1", "TreeView1", "Splitter1", "HistoryListBox",
+             "Panel1", "OK", "Cancel", "Panel2", "Panel3" })
         EXPECT_NE(picker.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(picker.Edit1->maxLength(), 64);
     EXPECT_EQ(picker.TreeView1->indentation(), 19);
@@ -138,11 +139,11 @@ TEST_F(TCategoryTest, ButtonsFollowWhatCouldBeLoaded)
         bool history;
         bool ok;
     } cases[] = {
-        {"both files", true, sjis(kTree), true, true},
-        {"no files", false, "", false, false},
-        {"only the history", false, "", true, true},
-        {"a tree with a depth error", true, "A\r\n   B\r\n", false, false},
-        {"an empty tree", true, "", false, true},
+        { "both files", true, sjis(kTree), true, true },
+        { "no files", false, "", false, false },
+        { "only the history", false, "", true, true },
+        { "a tree with a depth error", true, "A\r\n   B\r\n", false, false },
+        { "an empty tree", true, "", false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,10 +176,11 @@ TEST_F(TCategoryTest, ChoosingATreeNodeRecordsItsPathAtTheTop)
     picker.SelectNode(1);
     picker.OKClick(picker.OK);
     EXPECT_EQ(picker.CategoryNo, "2001");
-    EXPECT_EQ(read("ctg_history.txt"), sjis("家電>テレビ ^/2001\r\n"
-                                            "スピーカー>据え置き>大型>フロア型 ^/2003\r\n"
-                                            "本・雑誌>漫画 ^/3001\r\n"
-                                            "番号なしの行\r\n"));
+    EXPECT_EQ(read("ctg_history.txt"),
+        sjis("家電>テレビ ^/2001\r\n"
+             "スピーカー>据え置き>大型>フロア型 ^/2003\r\n"
+             "本・雑誌>漫画 ^/3001\r\n"
+             "番号なしの行\r\n"));
 }
 
 TEST_F(TCategoryTest, ASelectedHistoryLineWinsOverTheTree)
@@ -189,7 +191,8 @@ TEST_F(TCategoryTest, ASelectedHistoryLineWinsOverTheTree)
     picker.TreeView1DblClick(picker.TreeView1);
     EXPECT_EQ(picker.ResultCode, 1);
     EXPECT_EQ(picker.CategoryNo, "2001");
-    EXPECT_EQ(read("ctg_history.txt"), sjis("家電>テレビ ^/2001\r\n本・雑誌>漫画 ^/3001\r\n番号なしの行\r\n"));
+    EXPECT_EQ(
+        read("ctg_history.txt"), sjis("家電>テレビ ^/2001\r\n本・雑誌>漫画 ^/3001\r\n番号なしの行\r\n"));
 }
 
 TEST_F(TCategoryTest, AHistoryLineWithoutNumberFallsBackToTheTree)
@@ -208,12 +211,12 @@ TEST_F(TCategoryTest, ChoicesThatGiveNoNumber)
 {
     struct Case {
         const char* name;
-        int node;  // -1: none selected
+        int node; // -1: none selected
         const char* message;
     } cases[] = {
-        {"nothing selected", -1, "選択してください"},
-        {"an unnumbered node", 2, "この項目はカテゴリ番号未設定です。"},
-        {"a number mark without digits", 16, nullptr},
+        { "nothing selected", -1, "選択してください" },
+        { "an unnumbered node", 2, "この項目はカテゴリ番号未設定です。" },
+        { "a number mark without digits", 16, nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,12 +255,12 @@ TEST_F(TCategoryTest, LinksJumpFromUnnumberedLeaves)
     EXPECT_TRUE(picker.TreeView1->isExpanded(picker.TreeView1->currentIndex().parent()));
     EXPECT_TRUE(messages.messages.empty());
 
-    picker.SelectNode(13);  // no key for it
+    picker.SelectNode(13); // no key for it
     picker.TreeView1DblClick(picker.TreeView1);
     EXPECT_EQ(picker.SelectedNode(), 13);
     EXPECT_TRUE(messages.messages.empty());
 
-    picker.SelectNode(12);  // "abc" names no node
+    picker.SelectNode(12); // "abc" names no node
     picker.TreeView1DblClick(picker.TreeView1);
     EXPECT_EQ(picker.SelectedNode(), 12);
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -280,15 +283,15 @@ TEST_F(TCategoryTest, SearchWalksTheTopLevelCategory)
 {
     TCategory& picker = open();
     picker.SelectNode(7);
-    enter("ー");  // "オーディオ", "スピーカー"
+    enter("ー"); // "オーディオ", "スピーカー"
     EXPECT_EQ(picker.SelectedNode(), 2);
-    picker.SelectNode(15);  // moving the selection does not move the search
+    picker.SelectNode(15); // moving the selection does not move the search
     f3();
     EXPECT_EQ(picker.SelectedNode(), 4);
     EXPECT_TRUE(messages.messages.empty());
 
-    messages.answers = {IDYES};
-    f3();  // nothing after 4 in 家電: asked, Yes starts at the top line again
+    messages.answers = { IDYES };
+    f3(); // nothing after 4 in 家電: asked, Yes starts at the top line again
     EXPECT_EQ(countOf(kNotFound), 1);
     EXPECT_EQ(messages.messages[0].caption, u("確認"));
     EXPECT_EQ(messages.messages[0].buttons, MessageButtons::YesNo);
@@ -296,7 +299,7 @@ TEST_F(TCategoryTest, SearchWalksTheTopLevelCategory)
 
     f3();
     EXPECT_EQ(picker.SelectedNode(), 4);
-    f3();  // asked again, No ends the search; F3 then does nothing
+    f3(); // asked again, No ends the search; F3 then does nothing
     EXPECT_EQ(countOf(kNotFound), 2);
     f3();
     EXPECT_EQ(countOf(kNotFound), 2);
@@ -308,15 +311,15 @@ TEST_F(TCategoryTest, SearchRangesAndCharacterBoundaries)
         const char* name;
         int from;
         const char* keyword;
-        int hit;  // -1: not found, asked once and answered No
+        int hit; // -1: not found, asked once and answered No
     } cases[] = {
-        {"the top-level line itself", 10, "本", 9},
-        {"the next top-level line is outside", 9, "おもちゃ", -1},
-        {"a category number", 13, "3002", 11},
-        {"a trail byte is no backslash", 9, "\\", -1},
-        {"a character across a boundary", 9, "技法", 11},
-        {"the last category reaches the last line", 14, "ソフト", 16},
-        {"the first category stops before the second", 1, "漫画", -1},
+        { "the top-level line itself", 10, "本", 9 },
+        { "the next top-level line is outside", 9, "おもちゃ", -1 },
+        { "a category number", 13, "3002", 11 },
+        { "a trail byte is no backslash", 9, "\\", -1 },
+        { "a character across a boundary", 9, "技法", 11 },
+        { "the last category reaches the last line", 14, "ソフト", 16 },
+        { "the first category stops before the second", 1, "漫画", -1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +349,7 @@ TEST_F(TCategoryTest, AHitOnTheLastLineAsksAtOnceOnF3)
 TEST_F(TCategoryTest, SearchFailures)
 {
     TCategory& picker = open();
-    enter("");  // an empty keyword does nothing
+    enter(""); // an empty keyword does nothing
     enter("テレビ");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, u("検索カテゴリを選択して下さい"));
@@ -359,7 +362,7 @@ TEST_F(TCategoryTest, SearchFailures)
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[1].text, u("検索に失敗しました"));
     EXPECT_EQ(messages.messages[1].icon, MessageIcon::Warning);
-    EXPECT_EQ(picker.SelectedNode(), 0);  // the climb to the top level happened
+    EXPECT_EQ(picker.SelectedNode(), 0); // the climb to the top level happened
 }
 
 TEST_F(TCategoryTest, KeysReachTheHandlers)
@@ -370,7 +373,7 @@ TEST_F(TCategoryTest, KeysReachTheHandlers)
     QKeyEvent enterKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(picker.Edit1, &enterKey);
     EXPECT_EQ(picker.SelectedNode(), 2);
-    picker.Edit1->setText(u("ー"));  // F3 goes on with the edited keyword
+    picker.Edit1->setText(u("ー")); // F3 goes on with the edited keyword
     QKeyEvent f3Key(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
     QApplication::sendEvent(picker.TreeView1, &f3Key);
     EXPECT_EQ(picker.SelectedNode(), 4);
