@@ -22,6 +22,7 @@
 #include "app/TRadioGroup.h"
 #include "app/TRegManage.h"
 #include "app/TShuppinFields.h"
+#include "app/TYahooIDDialog1.h"
 #include "automation/TSendKeyKio.h"
 #include "libs/quenta/IniSetting.h"
 #include "platform/vcl/Cp932.h"
@@ -47,8 +48,6 @@ const char* const RequiredKeys[] = {
     "RAKUSATUNASHI_PAGE", "RESHUPPIN_STR",   "SHUPPINZUMI_MSG",  "SHUPPIN_CHUU_URL",
     "PIC_UPLOAD_URL",     "INIT_START",      "EXCEL_DIR",
 };
-
-const char* const NotSetMarker = "0000";
 
 void fatalBox(const QString& text, const QString& caption)
 {
@@ -181,7 +180,10 @@ void TMain::Timer1Timer(TObject*)
     StartupDone = 1;
     ProcessMessages();
 
-    if (SystemValues->Values("YAHOO_ID") == NotSetMarker && SystemValues->Values("PASSWORD") == NotSetMarker) {
+    // The stored password is compared in its readable form: a protected
+    // "0000" is as unset as a plain one.
+    if (SystemValues->Values("YAHOO_ID") == IDUnsetMarker &&
+        UnprotectedPassword(SystemValues->Values("PASSWORD")) == IDUnsetMarker) {
         AskAccount(ini);
     }
 
