@@ -157,28 +157,20 @@ int TExcel::SetActiveSheet()
 
 int TExcel::WriteToCell(int row, int col, AnsiString text)
 {
-    clearError();
-    try {
+    return recorded([&] {
         Sheet.OlePropertySet("Cells", row, col, Variant::FromAnsi(text));
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::WriteToHyperlinkCell(int row, int col, AnsiString url)
 {
-    clearError();
-    try {
+    return recorded([&] {
         Variant range = Sheet.OlePropertyGet("Range", Variant::FromAnsi(CellAddress(row, col)));
         Variant links = Sheet.OlePropertyGet("Hyperlinks");
         links.OleProcedure("Add", range, Variant::FromAnsi(url));
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 Variant TExcel::ReadCell(int row, int col)
@@ -234,64 +226,44 @@ int TExcel::Quit()
 
 int TExcel::LiveCheck()
 {
-    clearError();
-    try {
+    return recorded([&] {
         App.OlePropertySet("DisplayAlerts", 0);
         Book.OleProcedure("Save");
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::CloseBook()
 {
-    clearError();
-    try {
+    return recorded([&] {
         Book.OleProcedure("Save");
         App.OlePropertySet("DisplayAlerts", 0);
         Book.OleProcedure("Close");
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::GetRowNumber()
 {
-    clearError();
-    try {
+    return recorded([&] {
         return Excel.OlePropertyGet("ActiveCell").OlePropertyGet("Row").ToInt();
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
+    });
 }
 
 int TExcel::GetColNumber()
 {
-    clearError();
-    try {
+    return recorded([&] {
         return Excel.OlePropertyGet("ActiveCell").OlePropertyGet("Column").ToInt();
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
+    });
 }
 
 int TExcel::SaveAs(const char* path)
 {
-    clearError();
-    try {
+    return recorded([&] {
         App.OlePropertySet("DisplayAlerts", 0);
         Book.OleProcedure("SaveAs", text(path));
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::GetTitlebarText()
@@ -302,61 +274,41 @@ int TExcel::GetTitlebarText()
 
 int TExcel::SetCellProperty(int row, int col, const char* name, const char* value)
 {
-    clearError();
-    try {
+    return recorded([&] {
         Variant cell = Sheet.OlePropertyGet("Cells", row, col);
         cell.OlePropertySet(name ? name : "", text(value));
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::SetColProperty(int col, const char* name, const char* value)
 {
-    clearError();
-    try {
+    return recorded([&] {
         Variant column = Sheet.OlePropertyGet("Columns", col);
         column.OlePropertySet(name ? name : "", text(value));
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::SetEditInCellProperty(bool on)
 {
-    clearError();
-    try {
+    return recorded([&] {
         App.OlePropertySet("EditDirectlyInCell", on);
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::SetWindowStateNormal()
 {
-    clearError();
-    try {
+    return recorded([&] {
         App.OlePropertySet("WindowState", xlNormal);
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::GetWindowState()
 {
-    clearError();
-    try {
+    return recorded([&] {
         return App.OlePropertyGet("WindowState").ToInt();
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
+    });
 }

@@ -55,6 +55,19 @@ public:
 private:
     void clearError();
     void recordError(const EOleSysError& error);
+    // Runs one automation step with the error fields reset first; an
+    // automation error is recorded and gives -1.
+    template <typename Body>
+    int recorded(Body&& body)
+    {
+        clearError();
+        try {
+            return body();
+        } catch (const EOleSysError& e) {
+            recordError(e);
+            return -1;
+        }
+    }
     // False, with the platform's message, while Excel is not started.
     bool requireStarted();
 
