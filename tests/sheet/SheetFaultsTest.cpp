@@ -151,6 +151,11 @@ TEST_F(SheetFaults, OfficeKilledDuringASaveLeavesAWholeWorkbook)
         });
         int result = excel.LiveCheck();
         killer.join();
+        // The killed office is gone only once the system has ended it; the
+        // next round must not be handed the dying one.
+        auto dying = s_session->lastOffice();
+        for (int i = 0; i < 500 && dying->running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (result == -1) {
             EXPECT_TRUE(isGoneCode(excel.ErrorCode)) << std::hex << excel.ErrorCode;
         }
