@@ -21,6 +21,7 @@
 #include "app/CategorySearch.h"
 #include "app/CategoryTreeModel.h"
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/DecimalIndex.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/IniFile.h"
 #include "platform/vcl/StringList.h"
@@ -82,17 +83,6 @@ void hideNow(QLabel* panel)
     panel->hide();
     if (panel->parentWidget())
         panel->parentWidget()->repaint();
-}
-
-bool parseIndex(const AnsiString& text, int& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    value = std::stoi(text);
-    return true;
 }
 
 } // namespace
@@ -423,7 +413,7 @@ void TCategory::jumpByLink(int node)
     if (value.empty())
         return;
     int target = -1;
-    if (!parseIndex(value, target) || target >= m_tree.Count()) {
+    if (!ParseDecimalIndex(value, target) || target >= m_tree.Count()) {
         MessageBox(QStringLiteral("CategoryLink.ini のリンク先 \"%1\" に当たる項目が有りません。")
                        .arg(Cp932::toUnicode(value)),
             QStringLiteral("エラー"), MessageIcon::Error);

@@ -7,6 +7,7 @@
 #include "automation/IECtrl.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/DecimalIndex.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/IniFile.h"
 #include "platform/win/SpecialFolders.h"
@@ -42,17 +43,6 @@ void unreadableKey(const AnsiString& section, const AnsiString& key)
     MessageBox(Cp932::toUnicode(text.data()), sjis("INIファイル読み込みエラー"), MessageIcon::Error);
 }
 
-// A whole decimal number, as the page's option or group index.
-bool decimalIndex(const AnsiString& text, int& value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    value = std::stoi(text);
-    return true;
-}
 
 } // namespace
 
@@ -205,7 +195,7 @@ int TShuppinFields::SetFields(int mode)
         int index = 0;
         bool numbered = definition.Kind == KindCombo || definition.Kind == KindRadio;
         if (numbered && !definition.Name.empty() && !definition.Value.empty()
-            && !decimalIndex(definition.Value, index)) {
+            && !ParseDecimalIndex(definition.Value, index)) {
             ShowMessage(sjis("フィールド定義[%1]の値[%2]が番号（0以上の整数）ではありません。\n"
                              "FieldsDefine.iniを確認して下さい。")
                             .arg(Cp932::toUnicode(definition.Name), Cp932::toUnicode(definition.Value)));
@@ -274,11 +264,11 @@ void TShuppinFields::writeDefinition(int form, const fl& definition)
             Browser->UncheckFormItem(form, definition.Name);
         break;
     case KindCombo:
-        if (decimalIndex(definition.Value, index))
+        if (ParseDecimalIndex(definition.Value, index))
             Browser->SetFormSelectedIndex(form, definition.Name, index);
         break;
     case KindRadio:
-        if (decimalIndex(definition.Value, index))
+        if (ParseDecimalIndex(definition.Value, index))
             Browser->CheckFormGroupItem(form, definition.Name, index);
         break;
     default:

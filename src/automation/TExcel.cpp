@@ -93,15 +93,12 @@ int TExcel::OpenFile(const char* path)
         ShowMessage(QStringLiteral("ファイル名を指定してください。"));
         return -1;
     }
-    try {
+    return recorded([&] {
         Book = Excel.OlePropertyGet("Workbooks").OleFunction("Open", text(path));
         App = Excel.OlePropertyGet("Application");
         Sheets = App.OlePropertyGet("Sheets");
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::OpenNewBook()
@@ -109,15 +106,12 @@ int TExcel::OpenNewBook()
     clearError();
     if (!requireStarted())
         return -1;
-    try {
+    return recorded([&] {
         Book = Excel.OlePropertyGet("Workbooks").OleFunction("Add");
         App = Excel.OlePropertyGet("Application");
         Sheets = App.OlePropertyGet("Sheets");
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int TExcel::OpenNewSheets()
@@ -126,15 +120,12 @@ int TExcel::OpenNewSheets()
     if (!requireStarted())
         return -1;
     Book = Excel.OlePropertyGet("Workbooks");
-    try {
+    return recorded([&] {
         Book.OleFunction("Add");
         App = Excel.OlePropertyGet("Application");
         Sheets = App.OlePropertyGet("Sheets");
-    } catch (const EOleSysError& e) {
-        recordError(e);
-        return -1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 void TExcel::SetSheetNo(int number)
