@@ -5,6 +5,7 @@
 // the listing being prepared in the browser.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -25,7 +26,6 @@ struct Draft {
 struct ListingState {
     std::mutex mutex;
     int nextDraft = 1;
-    int nextAuction = 100000001;
     std::map<std::string, Draft> drafts;
 };
 
@@ -425,7 +425,12 @@ SiteResponse completion(PracticeSite& site, const State& state, const SiteReques
         if (found == state->drafts.end())
             return ErrorPage(site, 404, "出品情報が見つかりません。");
         if (found->second.auction.empty()) {
-            found->second.auction = "t" + std::to_string(state->nextAuction++);
+            SiteAuction listed;
+            listed.title = request.param("Title");
+            listed.startPrice = std::atoi(request.param("StartPrice").c_str());
+            listed.buyPrice = std::atoi(request.param("BidOrBuyPrice").c_str());
+            listed.origin = found->second.origin;
+            found->second.auction = site.auctions().add(listed);
             created = true;
         }
         auction = found->second.auction;

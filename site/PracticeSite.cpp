@@ -36,7 +36,8 @@ std::string decodeComponent(const std::string& text)
         char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
+            && hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -61,7 +62,8 @@ SiteFields parseFields(const std::string& text)
             if (eq == std::string::npos)
                 fields.emplace_back(decodeComponent(part), std::string());
             else
-                fields.emplace_back(decodeComponent(part.substr(0, eq)), decodeComponent(part.substr(eq + 1)));
+                fields.emplace_back(
+                    decodeComponent(part.substr(0, eq)), decodeComponent(part.substr(eq + 1)));
         }
         start = end + 1;
     }
@@ -109,11 +111,12 @@ void dropConnection(const httplib::Request& req)
         int fd = atoi(entry->d_name);
         if (fd <= 2)
             continue;
-        sockaddr_in peer{};
+        sockaddr_in peer {};
         socklen_t peerLength = sizeof peer;
-        sockaddr_in local{};
+        sockaddr_in local {};
         socklen_t localLength = sizeof local;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || peer.sin_family != AF_INET)
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
+            || peer.sin_family != AF_INET)
             continue;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0)
             continue;
@@ -125,7 +128,7 @@ void dropConnection(const httplib::Request& req)
     closedir(dir);
 }
 
-}  // namespace
+} // namespace
 
 std::string SiteRequest::param(const std::string& name) const
 {
@@ -157,11 +160,14 @@ bool SiteRecord::hasField(const std::string& name) const
     return findField(fields, name) != nullptr;
 }
 
-PracticeSite::PracticeSite() : PracticeSite(Options()) {}
+PracticeSite::PracticeSite()
+    : PracticeSite(Options())
+{
+}
 
 PracticeSite::PracticeSite(Options options)
     : m_options(std::move(options))
-    , m_certificate({m_options.loginHost})
+    , m_certificate({ m_options.loginHost })
     , m_account(m_options.account)
     , m_password(m_options.password)
 {
@@ -191,6 +197,7 @@ void PracticeSite::registerPageGroups()
     AddFixturePages(*this);
     AddListingPages(*this);
     AddCategoryPages(*this);
+    AddSellerListPages(*this);
 }
 
 void PracticeSite::startListener(httplib::Server& server, int requestedPort, int& port, std::thread& thread)
@@ -206,8 +213,8 @@ void PracticeSite::startListener(httplib::Server& server, int requestedPort, int
         port = server.bind_to_port(m_options.bindAddress, requestedPort) ? requestedPort : -1;
     }
     if (port <= 0)
-        throw std::runtime_error("practice site: cannot listen on " + m_options.bindAddress + ":"
-                                 + std::to_string(requestedPort));
+        throw std::runtime_error(
+            "practice site: cannot listen on " + m_options.bindAddress + ":" + std::to_string(requestedPort));
     thread = std::thread([&server] { server.listen_after_bind(); });
 }
 
@@ -225,9 +232,10 @@ void PracticeSite::start()
     if (!m_https->is_valid())
         throw std::runtime_error("practice site: TLS listener not valid");
     auto handlerFor = [this](const std::string& scheme) {
-        return [this, scheme](const httplib::Request& req, httplib::Response& res) { serve(req, res, scheme); };
+        return
+            [this, scheme](const httplib::Request& req, httplib::Response& res) { serve(req, res, scheme); };
     };
-    for (httplib::Server* server : {m_http.get(), static_cast<httplib::Server*>(m_https.get())}) {
+    for (httplib::Server* server : { m_http.get(), static_cast<httplib::Server*>(m_https.get()) }) {
         const std::string scheme = server == m_http.get() ? "http" : "https";
         server->Get(".*", handlerFor(scheme));
         server->Post(".*", handlerFor(scheme));
@@ -288,7 +296,7 @@ bool PracticeSite::isSiteHost(const std::string& host) const
     if (host == ad)
         return true;
     return host.size() > ad.size() + 1 && host.compare(host.size() - ad.size(), ad.size(), ad) == 0
-           && host[host.size() - ad.size() - 1] == '.';
+        && host[host.size() - ad.size() - 1] == '.';
 }
 
 std::string PracticeSite::hostResolverRules() const
@@ -296,7 +304,7 @@ std::string PracticeSite::hostResolverRules() const
     const std::string http = "127.0.0.1:" + std::to_string(m_httpPort);
     const std::string https = "127.0.0.1:" + std::to_string(m_httpsPort);
     return "MAP " + m_options.domain + " " + http + ", MAP *." + m_options.domain + " " + http + ", MAP "
-           + m_options.loginHost + " " + https + ", MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost";
+        + m_options.loginHost + " " + https + ", MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost";
 }
 
 std::vector<std::string> PracticeSite::browserArguments() const
@@ -307,7 +315,8 @@ std::vector<std::string> PracticeSite::browserArguments() const
     };
 }
 
-void PracticeSite::addPage(const std::string& method, const std::string& path, PageHandler handler, bool pattern)
+void PracticeSite::addPage(
+    const std::string& method, const std::string& path, PageHandler handler, bool pattern)
 {
     Route route;
     route.method = method;
@@ -322,7 +331,7 @@ void PracticeSite::addPage(const std::string& method, const std::string& path, P
 std::string PracticeSite::LocalTimeText()
 {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &local);
@@ -363,7 +372,8 @@ bool PracticeSite::waitForRecord(const std::string& kind, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return std::any_of(m_records.begin(), m_records.end(), [&](const SiteRecord& r) { return r.kind == kind; });
+        return std::any_of(
+            m_records.begin(), m_records.end(), [&](const SiteRecord& r) { return r.kind == kind; });
     });
 }
 
@@ -392,6 +402,7 @@ void PracticeSite::reset()
         m_account = m_options.account;
         m_password = m_options.password;
     }
+    m_auctions.reset();
     for (const auto& hook : m_resetHooks)
         hook();
 }
@@ -411,7 +422,7 @@ void PracticeSite::setAccount(const std::string& id, const std::string& password
 std::pair<std::string, std::string> PracticeSite::account() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return {m_account, m_password};
+    return { m_account, m_password };
 }
 
 SiteRequest PracticeSite::makeRequest(const httplib::Request& req, const std::string& scheme) const
@@ -431,7 +442,7 @@ SiteRequest PracticeSite::makeRequest(const httplib::Request& req, const std::st
             if (part.filename.empty())
                 request.formFields.emplace_back(name, part.content);
             else
-                request.files.push_back({name, part.filename, part.content});
+                request.files.push_back({ name, part.filename, part.content });
         }
     } else if (req.method == "POST") {
         request.formFields = parseFields(req.body);
@@ -446,7 +457,7 @@ std::vector<SiteFault> PracticeSite::takeFaults(const SiteRequest& request)
     std::vector<SiteFault> taken;
     for (auto it = m_faults.begin(); it != m_faults.end();) {
         bool matches = it->path == request.path && (it->method.empty() || it->method == request.method)
-                       && (it->queryContains.empty() || request.query.find(it->queryContains) != std::string::npos);
+            && (it->queryContains.empty() || request.query.find(it->queryContains) != std::string::npos);
         if (!matches) {
             ++it;
             continue;
@@ -467,7 +478,7 @@ const PracticeSite::Route* PracticeSite::findRoute(SiteRequest& request) const
             continue;
         if (!route.pattern) {
             if (route.path == request.path) {
-                request.matches = {request.path};
+                request.matches = { request.path };
                 return &route;
             }
             continue;
@@ -483,13 +494,10 @@ const PracticeSite::Route* PracticeSite::findRoute(SiteRequest& request) const
 
 void PracticeSite::logRequest(const SiteRequest& request, int status, const std::string& fault)
 {
-    record("request", {{"method", request.method},
-                       {"scheme", request.scheme},
-                       {"host", request.host},
-                       {"path", request.path},
-                       {"query", request.query},
-                       {"status", std::to_string(status)},
-                       {"fault", fault}});
+    record("request",
+        { { "method", request.method }, { "scheme", request.scheme }, { "host", request.host },
+            { "path", request.path }, { "query", request.query }, { "status", std::to_string(status) },
+            { "fault", fault } });
 }
 
 bool PracticeSite::waitUntilCleared(int generation, double seconds)
@@ -510,7 +518,8 @@ void PracticeSite::serve(const httplib::Request& req, httplib::Response& res, co
     std::string transport;
     const SiteFault* transportFault = nullptr;
     for (const SiteFault& f : faults) {
-        static const std::vector<std::string> kinds = {"slow", "stall", "drop", "error", "no_change", "hold_load"};
+        static const std::vector<std::string> kinds
+            = { "slow", "stall", "drop", "error", "no_change", "hold_load" };
         if (std::find(kinds.begin(), kinds.end(), f.kind) != kinds.end()) {
             if (!transportFault) {
                 transportFault = &f;
@@ -541,7 +550,7 @@ void PracticeSite::serve(const httplib::Request& req, httplib::Response& res, co
         return;
     }
     if (transport == "slow")
-        waitUntilCleared(-1, transportFault->seconds);  // only a stop ends it early
+        waitUntilCleared(-1, transportFault->seconds); // only a stop ends it early
 
     SiteResponse response;
     if (transport == "error") {
@@ -570,18 +579,18 @@ void PracticeSite::serve(const httplib::Request& req, httplib::Response& res, co
         res.set_header("Location", response.location);
     if (transport == "stall") {
         auto body = std::make_shared<std::string>(std::move(response.body));
-        res.set_chunked_content_provider(response.contentType,
-                                         [this, body, generation](size_t offset, httplib::DataSink& sink) {
-                                             if (offset == 0) {
-                                                 sink.write(body->data(), body->size() / 2);
-                                                 return true;
-                                             }
-                                             waitUntilCleared(generation, 0);
-                                             if (offset < body->size())
-                                                 sink.write(body->data() + offset, body->size() - offset);
-                                             sink.done();
-                                             return true;
-                                         });
+        res.set_chunked_content_provider(
+            response.contentType, [this, body, generation](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(body->data(), body->size() / 2);
+                    return true;
+                }
+                waitUntilCleared(generation, 0);
+                if (offset < body->size())
+                    sink.write(body->data() + offset, body->size() - offset);
+                sink.done();
+                return true;
+            });
         return;
     }
     res.set_content(response.body, response.contentType.c_str());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "site/SiteAuctions.h"
 #include "site/TlsCertificate.h"
 
 namespace httplib {
@@ -18,7 +19,7 @@ class Server;
 class SSLServer;
 struct Request;
 struct Response;
-}  // namespace httplib
+} // namespace httplib
 
 // (name, value) pairs in the order they came.
 using SiteFields = std::vector<std::pair<std::string, std::string>>;
@@ -26,12 +27,12 @@ using SiteFields = std::vector<std::pair<std::string, std::string>>;
 // What a page handler sees of a request. Texts are UTF-8 as sent.
 struct SiteRequest {
     std::string method;
-    std::string scheme;  // "http" or "https"
-    std::string host;    // the Host header without a port
+    std::string scheme; // "http" or "https"
+    std::string host; // the Host header without a port
     std::string path;
-    std::string query;   // raw, without the '?'
+    std::string query; // raw, without the '?'
     SiteFields queryFields;
-    SiteFields formFields;  // url-encoded body, or the text parts of a multipart body
+    SiteFields formFields; // url-encoded body, or the text parts of a multipart body
     struct File {
         std::string field;
         std::string fileName;
@@ -39,8 +40,8 @@ struct SiteRequest {
     };
     std::vector<File> files;
     std::map<std::string, std::string> cookies;
-    std::vector<std::string> matches;     // the route's regex groups, [0] the whole path
-    std::vector<std::string> pageFaults;  // content faults armed for this request
+    std::vector<std::string> matches; // the route's regex groups, [0] the whole path
+    std::vector<std::string> pageFaults; // content faults armed for this request
 
     // First value of that name, or "" (query first, then form).
     std::string param(const std::string& name) const;
@@ -52,7 +53,7 @@ struct SiteResponse {
     int status = 200;
     std::string body;
     std::string contentType = "text/html; charset=UTF-8";
-    std::string location;  // for redirects
+    std::string location; // for redirects
     SiteFields headers;
 };
 
@@ -60,11 +61,11 @@ struct SiteResponse {
 // ("login", "draft_created", ...).
 struct SiteRecord {
     int number = 0;
-    std::string time;  // local time, yyyy/mm/dd hh:nn:ss
+    std::string time; // local time, yyyy/mm/dd hh:nn:ss
     std::string kind;
     SiteFields fields;
 
-    std::string field(const std::string& name) const;  // first of that name, or ""
+    std::string field(const std::string& name) const; // first of that name, or ""
     bool hasField(const std::string& name) const;
 };
 
@@ -83,13 +84,13 @@ struct SiteFault {
     }
 
     std::string kind;
-    std::string path;           // exact request path
-    std::string method;         // "" for any
-    std::string queryContains;  // "" for any
-    double seconds = 0;         // slow
-    int status = 500;           // error
-    int count = 1;              // requests it applies to; 0 = until cleared
-    int value = 0;              // a page fault's parameter (e.g. milliseconds)
+    std::string path; // exact request path
+    std::string method; // "" for any
+    std::string queryContains; // "" for any
+    double seconds = 0; // slow
+    int status = 500; // error
+    int count = 1; // requests it applies to; 0 = until cleared
+    int value = 0; // a page fault's parameter (e.g. milliseconds)
 };
 
 // The practice auction site: one plain-HTTP listener for the auction domain
@@ -102,8 +103,8 @@ public:
         std::string domain = "auctions.kiotu.test";
         std::string loginHost = "login.kiotu.test";
         std::string bindAddress = "127.0.0.1";
-        int httpPort = 0;   // 0: a free port
-        int httpsPort = 0;  // 0: a free port
+        int httpPort = 0; // 0: a free port
+        int httpsPort = 0; // 0: a free port
         std::string account = "practice_seller";
         std::string password = "practice-pass";
     };
@@ -128,9 +129,9 @@ public:
 
     // Addresses as the browser sees them (default ports; the browser's host
     // rules map the hosts to the listeners).
-    std::string siteUrl(const std::string& path) const;      // http://AD + path
-    std::string itemHostUrl(const std::string& path) const;  // http://page.AD + path
-    std::string loginUrl() const;                            // the log-in page address
+    std::string siteUrl(const std::string& path) const; // http://AD + path
+    std::string itemHostUrl(const std::string& path) const; // http://page.AD + path
+    std::string loginUrl() const; // the log-in page address
     std::string loginHostUrl(const std::string& pathAndQuery) const;
     // True for AD and every host that ends in "." + AD.
     bool isSiteHost(const std::string& host) const;
@@ -143,7 +144,8 @@ public:
 
     // Page groups register their routes: an exact path, or a regex when
     // `pattern` is true. Routes are matched in the order added.
-    void addPage(const std::string& method, const std::string& path, PageHandler handler, bool pattern = false);
+    void addPage(
+        const std::string& method, const std::string& path, PageHandler handler, bool pattern = false);
 
     // Records.
     void record(const std::string& kind, SiteFields fields);
@@ -156,9 +158,14 @@ public:
     void armFault(SiteFault fault);
     void clearFaults();
 
+    // The auctions the lists and item pages show; a reset restores their seed.
+    SiteAuctions& auctions() { return m_auctions; }
+    const SiteAuctions& auctions() const { return m_auctions; }
+
     // A mutex for the state page groups keep of their own.
     std::mutex& stateMutex() { return m_stateMutex; }
-    // Clears records and faults; page groups' own reset hooks run too.
+    // Clears records and faults, restores the auctions' seed; page groups'
+    // own reset hooks run too.
     void reset();
     void onReset(std::function<void()> hook);
 
@@ -201,15 +208,16 @@ private:
 
     std::vector<Route> m_routes;
 
-    mutable std::mutex m_mutex;  // records, faults, account, stop signal
+    mutable std::mutex m_mutex; // records, faults, account, stop signal
     mutable std::condition_variable m_changed;
     std::vector<SiteRecord> m_records;
     std::vector<SiteFault> m_faults;
-    int m_faultGeneration = 0;  // bumped by clearFaults/stop: releases held responses
+    int m_faultGeneration = 0; // bumped by clearFaults/stop: releases held responses
     bool m_stopping = false;
     std::string m_account;
     std::string m_password;
 
+    SiteAuctions m_auctions;
     std::mutex m_stateMutex;
     std::vector<std::function<void()>> m_resetHooks;
 };

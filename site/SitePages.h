@@ -5,11 +5,12 @@
 #include "site/PracticeSite.h"
 
 // The site's page groups; PracticeSite::start registers each once.
-void AddLoginPages(PracticeSite& site);     // P1 log-in
-void AddCommonPages(PracticeSite& site);    // P2 top page, favicon
-void AddFixturePages(PracticeSite& site);   // element pages for the browser driver's tests
-void AddListingPages(PracticeSite& site);   // listing, picture, confirmation, completion pages
-void AddCategoryPages(PracticeSite& site);  // pages of the category commands
+void AddLoginPages(PracticeSite& site); // P1 log-in
+void AddCommonPages(PracticeSite& site); // P2 top page, favicon
+void AddFixturePages(PracticeSite& site); // element pages for the browser driver's tests
+void AddListingPages(PracticeSite& site); // listing, picture, confirmation, completion pages
+void AddCategoryPages(PracticeSite& site); // pages of the category commands
+void AddSellerListPages(PracticeSite& site); // the seller's three lists with paging
 
 // Helpers shared by the page groups.
 std::string HtmlEscape(const std::string& text);
