@@ -123,6 +123,7 @@ TMain::TMain(QWidget* Owner, const QString& programFolder)
     ConnectWorkbookCommands();
     ConnectListingCommands();
     ConnectCategoryCommands();
+    ConnectCollectionCommands();
 
     Timer1->setInterval(100);
     Timer1->start();

@@ -156,9 +156,9 @@ public:
     int SwayState = 0;
     int StopBulk = 0;
     int StartupDone = 0;
-    std::array<AnsiString*, 3000> DoneIDs{};
+    std::array<AnsiString*, 3000> DoneIDs {};
     int DoneCount = 0;
-    std::array<QLineEdit*, 6> PriceEdits{};
+    std::array<QLineEdit*, 6> PriceEdits {};
     bool SavedSokketuEnabled = false;
     int CategoryMarkTop = 0;
     int CategoryMarkLeft = 0;
@@ -286,6 +286,15 @@ public:
     // Presses the insertion notice's button: 0 pressed, -1 otherwise.
     int WaitInsertionConfirm();
 
+    // -- title collection
+    // The auctions of the list chosen in CollectionRadio into a new
+    // workbook (see TitleCollection).
+    void ShuppinCollectionClick(TObject* Sender = nullptr);
+    void ConnectCollectionCommands();
+    std::shared_ptr<class TitleCollection> m_titleCollection;
+    std::shared_ptr<class TMainCollectionBar> m_collectionBar;
+    class TitleCollection& titleCollection();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -301,6 +310,11 @@ protected:
     // The shell's application-data folder (CSIDL_APPDATA); false when it
     // cannot be had.
     virtual bool GetAppDataFolder(AnsiString& path);
+    // Writes the path of a shell special folder into path (a buffer of at
+    // least 260 bytes), which is left as it is when the folder cannot be
+    // had; true in every case.
+    virtual bool GetSpecialFolder(int csidl, char* path);
+    friend class TMainCollectionBar;
 
 private:
     void buildForm();
@@ -328,16 +342,16 @@ private:
 
     bool m_terminateRequested = false;
     bool m_closed = false;
-    bool m_seeThrough = false;             // the pictures' pure red is see-through
-    std::array<QBitmap, 3> m_masks;        // each view's shape
+    bool m_seeThrough = false; // the pictures' pure red is see-through
+    std::array<QBitmap, 3> m_masks; // each view's shape
     bool m_manualDrag = false;
     QPoint m_dragOffset;
 };
 
 // Tables of the main window's unit: built by InitMainFormTables at program
 // start, freed by FreeMainFormTables at its end.
-extern QStringList* ClosingHourCaptions;  // the 24 closing-hour captions
-extern AnsiString* IEWindowName;          // "Internet Explorer"
-extern AnsiString* ExcelWindowName;       // "Excel"
+extern QStringList* ClosingHourCaptions; // the 24 closing-hour captions
+extern AnsiString* IEWindowName; // "Internet Explorer"
+extern AnsiString* ExcelWindowName; // "Excel"
 void InitMainFormTables();
 void FreeMainFormTables();

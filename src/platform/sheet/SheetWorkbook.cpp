@@ -34,7 +34,7 @@ void storeWhole(const uno::Reference<frame::XModel>& model, const QString& path,
 {
     QFileInfo target(path);
     QString temporary = target.absolutePath() + QStringLiteral("/.~") + target.fileName()
-                        + QStringLiteral(".%1.tmp").arg(getpid());
+        + QStringLiteral(".%1.tmp").arg(getpid());
     uno::Sequence<beans::PropertyValue> args(2);
     args.getArray()[0].Name = "FilterName";
     args.getArray()[0].Value <<= filter;
@@ -54,7 +54,8 @@ void storeWhole(const uno::Reference<frame::XModel>& model, const QString& path,
         chmod(from.constData(), old.st_mode & 07777);
     if (std::rename(from.constData(), to.constData()) != 0) {
         QFile::remove(temporary);
-        throw EOleSysError(QStringLiteral("The workbook could not be written to %1").arg(path), HResult::Exception);
+        throw EOleSysError(
+            QStringLiteral("The workbook could not be written to %1").arg(path), HResult::Exception);
     }
     uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
 }
@@ -81,10 +82,10 @@ bool cursorFromViewData(const QString& data, sal_Int32& column, sal_Int32& row)
     return okColumn && okRow;
 }
 
-}  // namespace
+} // namespace
 
 SheetWorkbook::SheetWorkbook(std::shared_ptr<SheetAppState> state, std::shared_ptr<SheetDocument> document,
-                             QString path, rtl::OUString filter, bool inApplicationWindow)
+    QString path, rtl::OUString filter, bool inApplicationWindow)
     : SheetObject(state->office)
     , m_state(std::move(state))
     , m_document(std::move(document))
@@ -120,7 +121,8 @@ Variant SheetWorkbook::activeSheet()
     auto document = m_document;
     auto sheet = std::make_shared<uno::Reference<sheet::XSpreadsheet>>();
     uno().call([document, sheet] {
-        uno::Reference<sheet::XSpreadsheetView> view(document->model()->getCurrentController(), uno::UNO_QUERY_THROW);
+        uno::Reference<sheet::XSpreadsheetView> view(
+            document->model()->getCurrentController(), uno::UNO_QUERY_THROW);
         *sheet = view->getActiveSheet();
         return Variant();
     });
@@ -170,11 +172,14 @@ void SheetWorkbook::save()
         true);
 }
 
-void SheetWorkbook::saveAs(const QString& path)
+void SheetWorkbook::saveAs(const QString& name)
 {
     requireOpen();
-    if (path.isEmpty())
+    if (name.isEmpty())
         fail(QStringLiteral("SaveAs needs a file name"));
+    // A name without an extension gets the default workbook's, as the
+    // automation server this one stands in for does.
+    const QString path = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".xlsx") : name;
     // With alerts on the user would be asked before a file is replaced;
     // there is no one to ask here, so that answer is no.
     if (m_state->displayAlerts && QFileInfo::exists(path))
@@ -207,7 +212,7 @@ void SheetWorkbook::close()
             // Unsaved changes are dropped, as Excel does when told not to ask.
             uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
             if (inWindow)
-                *empty = SheetWindow::loadEmpty(frame, hidden);  // the window stays, now empty
+                *empty = SheetWindow::loadEmpty(frame, hidden); // the window stays, now empty
             else
                 uno::Reference<util::XCloseable>(model, uno::UNO_QUERY_THROW)->close(true);
             return Variant();
@@ -218,7 +223,7 @@ void SheetWorkbook::close()
         m_state->placeholder = *empty;
     auto& books = m_state->workbooks;
     books.erase(std::remove_if(books.begin(), books.end(), [this](const auto& b) { return b.get() == this; }),
-                books.end());
+        books.end());
 }
 
 bool SheetWorkbook::tryGet(const std::string& name, const std::vector<Variant>&, Variant& result)
