@@ -61,7 +61,7 @@ QImage busy()
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRect(40, TabHeight, Width - 40, Height - TabHeight), Qt::AlignCenter,
-               QStringLiteral("マウスやキーボードを操作しないでください"));
+        QStringLiteral("マウスやキーボードを操作しないでください"));
     return image;
 }
 
@@ -78,7 +78,7 @@ QImage standBy()
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(image.rect().adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Kiotu ▲ マウスを乗せるとバーが開きます"));
+        QStringLiteral("Kiotu ▲ マウスを乗せるとバーが開きます"));
     return image;
 }
 
@@ -104,13 +104,15 @@ QImage pin(bool on)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    bool ok = bar(QColor(200, 220, 245), QColor(150, 180, 225), QStringLiteral("Kiotu 出品")).save("backgroundMain.bmp");
-    ok &= bar(QColor(215, 240, 210), QColor(160, 205, 160), QStringLiteral("Kiotu 設定・再出品")).save("backgroundSub.bmp");
+    bool ok = bar(QColor(200, 220, 245), QColor(150, 180, 225), QStringLiteral("Kiotu 出品"))
+                  .save("backgroundMain.bmp");
+    ok &= bar(QColor(215, 240, 210), QColor(160, 205, 160), QStringLiteral("Kiotu 設定・再出品"))
+              .save("backgroundSub.bmp");
     ok &= busy().save("NoTouch.bmp");
     ok &= standBy().save("MinBar.bmp");
     ok &= pin(false).save("PinOff.bmp");

@@ -43,7 +43,7 @@ double micros(Clock::duration d)
 // microseconds per cell of each.
 std::pair<double, double> race(const std::function<void(int)>& driver, const std::function<void(int)>& bare)
 {
-    Clock::duration driverTime{}, bareTime{};
+    Clock::duration driverTime {}, bareTime {};
     for (int first = 1; first <= Cells; first += Block) {
         auto t0 = Clock::now();
         for (int row = first; row < first + Block; ++row)
@@ -54,23 +54,23 @@ std::pair<double, double> race(const std::function<void(int)>& driver, const std
         bareTime += Clock::now() - t1;
         driverTime += t1 - t0;
     }
-    return {micros(driverTime) / Cells, micros(bareTime) / Cells};
+    return { micros(driverTime) / Cells, micros(bareTime) / Cells };
 }
 
 void report(const char* what, std::pair<double, double> times)
 {
     std::printf("%-34s driver %7.1f us   bare %7.1f us   ratio %.2f\n", what, times.first, times.second,
-                times.first / times.second);
+        times.first / times.second);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     SheetSession session;
-    FakeWindowSystem windows;  // the office runs headless
-    windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT{0, 0, 800, 600});
+    FakeWindowSystem windows; // the office runs headless
+    windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT { 0, 0, 800, 600 });
 
     TExcel excel;
     if (excel.Startup() != 0 || excel.OpenNewBook() != 0) {
@@ -101,19 +101,21 @@ int main(int argc, char** argv)
 
     const AnsiString title = Cp932::fromUtf8("ブルーレイ　レコーダー　美品");
     const QString titleText = Cp932::toUnicode(title);
-    for (int row = 1; row <= 50; ++row) {  // warm both paths up
+    for (int row = 1; row <= 50; ++row) { // warm both paths up
         excel.WriteToCell(row, 9, title);
         bareWrite(row, 9, titleText);
     }
 
     std::printf("%d cells each, headless office over a pipe\n", Cells);
-    report("WriteToCell (title)", race([&](int row) { excel.WriteToCell(row, 2, title); },
-                                       [&](int row) { bareWrite(row, 2, titleText); }));
+    report("WriteToCell (title)",
+        race([&](int row) { excel.WriteToCell(row, 2, title); },
+            [&](int row) { bareWrite(row, 2, titleText); }));
     report("WriteToCell (identifier, digits)",
-           race([&](int row) { excel.WriteToCell(row, 1, "x10" + std::to_string(row)); },
-                [&](int row) { bareWrite(row, 1, QStringLiteral("x10%1").arg(row)); }));
-    report("ReadCell", race([&](int row) { excel.ReadCell(row, 2).ToAnsi(); },
-                            [&](int row) { (void)bareRead(row, 2).toUtf8(); }));
+        race([&](int row) { excel.WriteToCell(row, 1, "x10" + std::to_string(row)); },
+            [&](int row) { bareWrite(row, 1, QStringLiteral("x10%1").arg(row)); }));
+    report("ReadCell",
+        race([&](int row) { excel.ReadCell(row, 2).ToAnsi(); },
+            [&](int row) { (void)bareRead(row, 2).toUtf8(); }));
     if (excel.ErrorCode != 0)
         std::fprintf(stderr, "driver error: %s\n", excel.ErrorMessage.toUtf8().constData());
 

@@ -37,28 +37,31 @@ double millis(Clock::duration d)
 // The bare protocol on the driver's page: remote objects held by id.
 class Bare {
 public:
-    explicit Bare(BareCdp& cdp) : m_cdp(cdp) {}
+    explicit Bare(BareCdp& cdp)
+        : m_cdp(cdp)
+    {
+    }
 
     std::string document()
     {
-        return m_cdp.call("Runtime.evaluate", {{"expression", "document"}, {"objectGroup", "bench"}})["result"]
+        return m_cdp
+            .call("Runtime.evaluate", { { "expression", "document" }, { "objectGroup", "bench" } })["result"]
             .value("objectId", std::string());
     }
     // this.<body> on the object with one argument, as an object or a value.
     json on(const std::string& object, const char* body, const json& argument, bool byValue = false)
     {
-        json params = {{"objectId", object},
-                       {"functionDeclaration", std::string("function(a){return ") + body + ";}"},
-                       {"arguments", json::array({{{"value", argument}}})},
-                       {"returnByValue", byValue},
-                       {"objectGroup", "bench"}};
+        json params = { { "objectId", object },
+            { "functionDeclaration", std::string("function(a){return ") + body + ";}" },
+            { "arguments", json::array({ { { "value", argument } } }) }, { "returnByValue", byValue },
+            { "objectGroup", "bench" } };
         return m_cdp.call("Runtime.callFunctionOn", params)["result"];
     }
     std::string object(const std::string& of, const char* body, const json& argument)
     {
         return on(of, body, argument).value("objectId", std::string());
     }
-    void release() { m_cdp.call("Runtime.releaseObjectGroup", {{"objectGroup", "bench"}}); }
+    void release() { m_cdp.call("Runtime.releaseObjectGroup", { { "objectGroup", "bench" } }); }
 
 private:
     BareCdp& m_cdp;
@@ -97,10 +100,10 @@ int driverWalk(IECtrl& driver)
 }
 
 // Milliseconds per call of each, alternating blocks.
-std::pair<double, double> compare(int calls, int block, const std::function<void()>& viaDriver,
-                                  const std::function<void()>& viaBare)
+std::pair<double, double> compare(
+    int calls, int block, const std::function<void()>& viaDriver, const std::function<void()>& viaBare)
 {
-    Clock::duration driverTime{}, bareTime{};
+    Clock::duration driverTime {}, bareTime {};
     for (int done = 0; done < calls; done += block) {
         auto t0 = Clock::now();
         for (int i = 0; i < block; ++i)
@@ -112,10 +115,10 @@ std::pair<double, double> compare(int calls, int block, const std::function<void
         driverTime += t1 - t0;
         bareTime += t2 - t1;
     }
-    return {millis(driverTime) / calls, millis(bareTime) / calls};
+    return { millis(driverTime) / calls, millis(bareTime) / calls };
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -131,8 +134,8 @@ int main(int argc, char** argv)
     Bare bare(cdp);
 
     std::printf("element read and element-set walk, driver vs bare DevTools calls (ms)\n");
-    double walkPerElement[2] = {0, 0};
-    const int sizes[2] = {500, 2000};
+    double walkPerElement[2] = { 0, 0 };
+    const int sizes[2] = { 500, 2000 };
     for (int s = 0; s < 2; ++s) {
         const int n = sizes[s];
         if (driver.NavigateComplete(session.site().siteUrl("/fixture/inputs?n=" + std::to_string(n))) != 0) {
@@ -145,22 +148,25 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the two sides read different values\n");
                 return 1;
             }
-            auto [d, b] = compare(Reads, Block, [&] { driver.GetFormValue(0, name); },
-                                  [&] { bareFormValue(bare, name); });
+            auto [d, b] = compare(
+                Reads, Block, [&] { driver.GetFormValue(0, name); }, [&] { bareFormValue(bare, name); });
             bare.release();
             std::printf("GetFormValue (%d inputs):  driver %.3f  bare %.3f  ratio %.2f\n", n, d, b, d / b);
         }
         int driverRead = 0, bareRead = 0;
-        auto [d, b] = compare(2, 1, [&] { driverRead = driverWalk(driver); }, [&] { bareRead = bareWalk(bare); });
+        auto [d, b] = compare(
+            2, 1, [&] { driverRead = driverWalk(driver); }, [&] { bareRead = bareWalk(bare); });
         if (driverRead != n || bareRead != n) {
-            std::fprintf(stderr, "walk read %d (driver) and %d (bare) of %d values\n", driverRead, bareRead, n);
+            std::fprintf(
+                stderr, "walk read %d (driver) and %d (bare) of %d values\n", driverRead, bareRead, n);
             return 1;
         }
         walkPerElement[s] = d / n;
-        std::printf("walk of %4d inputs:        driver %.1f  bare %.1f  ratio %.2f  (driver %.3f ms per element)\n", n,
-                    d, b, d / b, d / n);
+        std::printf(
+            "walk of %4d inputs:        driver %.1f  bare %.1f  ratio %.2f  (driver %.3f ms per element)\n",
+            n, d, b, d / b, d / n);
     }
     std::printf("walk linearity: per-element cost at 2000 / at 500 = %.2f (1.00 is linear)\n",
-                walkPerElement[1] / walkPerElement[0]);
+        walkPerElement[1] / walkPerElement[0]);
     return 0;
 }

@@ -61,12 +61,11 @@ std::vector<KeyEvent> EventsFor(Display* display, const std::string& text)
 }
 
 struct Timing {
-    double sending;  // ms in the sending code
-    double typed;    // ms from the first event until the field holds the text
+    double sending; // ms in the sending code
+    double typed; // ms from the first event until the field holds the text
 };
 
-template <typename Send>
-Timing TimeUntilTyped(QLineEdit& field, const QString& expected, Send send)
+template <typename Send> Timing TimeUntilTyped(QLineEdit& field, const QString& expected, Send send)
 {
     field.clear();
     QApplication::processEvents();
@@ -127,12 +126,12 @@ int main(int argc, char** argv)
         }
         const double best = Best(sendKeys, &Timing::typed);
         const double bestBare = Best(bare, &Timing::typed);
-        std::printf("characters:            %d (%zu key events), best of %d rounds\n", kCharacters, events.size(),
-            kRounds);
+        std::printf("characters:            %d (%zu key events), best of %d rounds\n", kCharacters,
+            events.size(), kRounds);
         std::printf("SendKeys:              %.1f ms until typed (%.1f ms sending)  %.0f characters/s\n", best,
             Best(sendKeys, &Timing::sending), kCharacters / best * 1000);
-        std::printf("bare XTest loop:       %.1f ms until typed (%.1f ms sending)  %.0f characters/s\n", bestBare,
-            Best(bare, &Timing::sending), kCharacters / bestBare * 1000);
+        std::printf("bare XTest loop:       %.1f ms until typed (%.1f ms sending)  %.0f characters/s\n",
+            bestBare, Best(bare, &Timing::sending), kCharacters / bestBare * 1000);
         // each round times both one after the other, so their ratio shares
         // the machine's load at that moment
         std::vector<double> ratios;

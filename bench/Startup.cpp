@@ -27,7 +27,7 @@ namespace {
 
 double processSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
@@ -43,21 +43,22 @@ void installData(const QString& config)
 {
     QDir(config).mkpath(QStringLiteral("Kiotu"));
     writeLines(config + QStringLiteral("/Kiotu/System.ini"),
-               {"[SYSTEM]", "LOGIN_URL=https://login.kiotu.test/config/login",
-                "SHUPPIN_URL=http://auctions.kiotu.test/jp/show/submit?category=",
-                "RESHUPPIN_URL=http://page.auctions.kiotu.test/jp/show/resubmit?aID=",
-                "SHUPPIN_END_URL=http://auctions.kiotu.test/jp/my/closed?hasWinner=",
-                "RAKUSATUNASHI_PAGE=http://auctions.kiotu.test/jp/my/closed?hasWinner=0", "RESHUPPIN_STR=再出品する",
-                "SHUPPINZUMI_MSG=このオークションは既に再出品されています",
-                "SHUPPIN_CHUU_URL=http://auctions.kiotu.test/jp/my/selling?list=current",
-                "PIC_UPLOAD_URL=http://auctions.kiotu.test/jp/show/image", "INIT_START=1", "EXCEL_DIR=/tmp/",
-                "YAHOO_ID=practice_seller", "PASSWORD=secret", "[FormInfo1]", "START_PRICE1=500", "BUY_PRICE1=900"});
+        { "[SYSTEM]", "LOGIN_URL=https://login.kiotu.test/config/login",
+            "SHUPPIN_URL=http://auctions.kiotu.test/jp/show/submit?category=",
+            "RESHUPPIN_URL=http://page.auctions.kiotu.test/jp/show/resubmit?aID=",
+            "SHUPPIN_END_URL=http://auctions.kiotu.test/jp/my/closed?hasWinner=",
+            "RAKUSATUNASHI_PAGE=http://auctions.kiotu.test/jp/my/closed?hasWinner=0",
+            "RESHUPPIN_STR=再出品する", "SHUPPINZUMI_MSG=このオークションは既に再出品されています",
+            "SHUPPIN_CHUU_URL=http://auctions.kiotu.test/jp/my/selling?list=current",
+            "PIC_UPLOAD_URL=http://auctions.kiotu.test/jp/show/image", "INIT_START=1", "EXCEL_DIR=/tmp/",
+            "YAHOO_ID=practice_seller", "PASSWORD=secret", "[FormInfo1]", "START_PRICE1=500",
+            "BUY_PRICE1=900" });
     writeLines(config + QStringLiteral("/Kiotu/FieldsDefine.ini"),
-               {"[SYSTEM]", "SECTION_NUM=1", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
-                "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2",
-                "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1", "KESSAI_DEFAULT_NUM=1", "[SECTION1]",
-                "NUM=2", "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000", "NAME2=BidOrBuyPrice", "TYPE2=TEXT",
-                "VALUE2=3000"});
+        { "[SYSTEM]", "SECTION_NUM=1", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
+            "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1",
+            "KIBOU_PRICE_ITEM_POS=2", "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1",
+            "KESSAI_DEFAULT_NUM=1", "[SECTION1]", "NUM=2", "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000",
+            "NAME2=BidOrBuyPrice", "TYPE2=TEXT", "VALUE2=3000" });
 }
 
 // Percent of one processor used while the event loop waits for `seconds`.
@@ -71,7 +72,7 @@ double idlePercent(QApplication& app, int seconds)
     return 100.0 * (processSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -86,8 +87,9 @@ int main(int argc, char** argv)
     // The pictures beside the program (the build copies them there), or the
     // source tree's when KIOTU_SOURCE_DIR names it.
     const QString source = qEnvironmentVariable("KIOTU_SOURCE_DIR");
-    const QString assets = source.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src")
-                                            : source + QStringLiteral("/assets");
+    const QString assets = source.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src")
+        : source + QStringLiteral("/assets");
 
     // No browser servers are registered, so the browser step ends at once
     // with its message, answered here.
@@ -99,7 +101,7 @@ int main(int argc, char** argv)
     auto* bar = new TMainForInst1(nullptr, assets);
     MainForInst1 = bar;
     MinForm1 = new TMinForm1(bar);
-    bar->Timer4->stop();  // start-up is run and timed below, not 200 ms later
+    bar->Timer4->stop(); // start-up is run and timed below, not 200 ms later
     bar->show();
     while (!(bar->windowHandle() && bar->windowHandle()->isExposed()) && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -120,11 +122,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::printf("idle CPU, auto-hide off:  %.2f %% of one core over %d s\n", idlePercent(app, idleSeconds),
-                idleSeconds);
+        idleSeconds);
     bar->Image3Click();
-    QCursor::setPos(bar->geometry().center());  // keeps the bar shown
+    QCursor::setPos(bar->geometry().center()); // keeps the bar shown
     std::printf("idle CPU, auto-hide on:   %.2f %% of one core over %d s\n", idlePercent(app, idleSeconds),
-                idleSeconds);
+        idleSeconds);
 
     delete MinForm1;
     MinForm1 = nullptr;

@@ -6,12 +6,23 @@ std::string HtmlEscape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -20,7 +31,7 @@ std::string HtmlEscape(const std::string& text)
 std::string HtmlPage(const std::string& title, const std::string& body)
 {
     return "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title)
-           + "</title></head>\n<body>" + body + "</body></html>\n";
+        + "</title></head>\n<body>" + body + "</body></html>\n";
 }
 
 SiteResponse HtmlResponse(const std::string& title, const std::string& body, int status)
@@ -43,21 +54,23 @@ SiteResponse Redirect(const std::string& location, int status)
 SiteResponse ErrorPage(const PracticeSite& site, int status, const std::string& message)
 {
     return HtmlResponse("エラー",
-                        "<p>" + HtmlEscape(message) + "</p><p><a href=\"" + HtmlEscape(site.siteUrl("/jp"))
-                            + "\">トップへ</a></p>",
-                        status);
+        "<p>" + HtmlEscape(message) + "</p><p><a href=\"" + HtmlEscape(site.siteUrl("/jp"))
+            + "\">トップへ</a></p>",
+        status);
 }
 
 void AddCommonPages(PracticeSite& site)
 {
     site.addPage("GET", "/jp", [&site](const SiteRequest&) {
         std::string links;
-        links += "<p><a href=\"" + HtmlEscape(site.siteUrl("/jp/my/selling?list=current")) + "\">出品中</a></p>";
-        links += "<p><a href=\"" + HtmlEscape(site.siteUrl("/jp/my/closed?hasWinner=1")) + "\">落札者あり</a></p>";
-        links += "<p><a href=\"" + HtmlEscape(site.siteUrl("/jp/my/closed?hasWinner=0")) + "\">落札者なし</a></p>";
+        links += "<p><a href=\"" + HtmlEscape(site.siteUrl("/jp/my/selling?list=current"))
+            + "\">出品中</a></p>";
+        links += "<p><a href=\"" + HtmlEscape(site.siteUrl("/jp/my/closed?hasWinner=1"))
+            + "\">落札者あり</a></p>";
+        links += "<p><a href=\"" + HtmlEscape(site.siteUrl("/jp/my/closed?hasWinner=0"))
+            + "\">落札者なし</a></p>";
         return HtmlResponse("オークション トップ", "<h1>オークション トップ</h1>" + links);
     });
-    site.addPage("GET", "/favicon.ico", [&site](const SiteRequest&) {
-        return ErrorPage(site, 404, "ページが見つかりません。");
-    });
+    site.addPage("GET", "/favicon.ico",
+        [&site](const SiteRequest&) { return ErrorPage(site, 404, "ページが見つかりません。"); });
 }

@@ -23,7 +23,8 @@ std::string elementsPage(const PracticeSite& site)
     b += "<form name=\"main\" method=\"post\" action=\"/fixture/submit\">";
     b += "<input type=\"hidden\" name=\"form\" value=\"main\">";
     b += "<input type=\"text\" name=\"Title\" value=\"初期値\">";
-    b += "<input type=\"text\" name=\"" + HtmlEscape(kAwkwardName) + "\" value=\"" + HtmlEscape(kAwkwardValue) + "\">";
+    b += "<input type=\"text\" name=\"" + HtmlEscape(kAwkwardName) + "\" value=\"" + HtmlEscape(kAwkwardValue)
+        + "\">";
     b += "<textarea name=\"Description\">説明</textarea>";
     b += "<select name=\"ItemStatus\"><option value=\"0\">新品</option><option value=\"1\">中古</option>"
          "<option value=\"2\">その他</option></select>";
@@ -52,8 +53,10 @@ std::string elementsPage(const PracticeSite& site)
     b += "<form method=\"get\" action=\"/fixture/target\"></form>";
     // links: relative and absolute, text first, nested
     b += "<p><a id=\"relative\" href=\"/fixture/target?from=link\">相対リンク</a>"
-         "<a id=\"absolute\" href=\"" + HtmlEscape(site.itemHostUrl("/jp/auction/t100000001")) + "\">商品</a>"
-         "<a id=\"nested\" href=\"#\"><span>中</span>外</a></p>";
+         "<a id=\"absolute\" href=\""
+        + HtmlEscape(site.itemHostUrl("/jp/auction/t100000001"))
+        + "\">商品</a>"
+          "<a id=\"nested\" href=\"#\"><span>中</span>外</a></p>";
     // a table with whitespace between cells, as hand-written markup has it
     b += "<table id=\"table\"><tr id=\"row\">\n  <td id=\"cell1\"><a href=\"#\" id=\"celllink\">一</a></td>\n"
          "  <td id=\"cell2\">12,000 円</td>\n</tr></table>";
@@ -66,9 +69,9 @@ std::string elementsPage(const PracticeSite& site)
 SiteResponse cp932Page()
 {
     std::string body = HtmlPage("シフトJISのページ",
-                                "<form method=\"post\" action=\"/fixture/submit\" accept-charset=\"utf-8\">"
-                                "<input type=\"text\" name=\"名前\" value=\"全角～テキスト－①\">"
-                                "<input type=\"submit\" value=\"送信\"></form><div id=\"text\">表示～文字</div>");
+        "<form method=\"post\" action=\"/fixture/submit\" accept-charset=\"utf-8\">"
+        "<input type=\"text\" name=\"名前\" value=\"全角～テキスト－①\">"
+        "<input type=\"submit\" value=\"送信\"></form><div id=\"text\">表示～文字</div>");
     // The same page in the legacy encoding, declared as such.
     const std::string meta = "<meta charset=\"utf-8\">";
     body.replace(body.find(meta), meta.size(), "<meta charset=\"Shift_JIS\">");
@@ -81,7 +84,7 @@ SiteResponse cp932Page()
 SiteResponse recordSubmit(PracticeSite& site, const SiteRequest& request)
 {
     SiteFields fields = request.formFields;
-    fields.insert(fields.begin(), {"method", request.method});
+    fields.insert(fields.begin(), { "method", request.method });
     site.record("fixture_submit", fields);
     std::string rows;
     for (const auto& [name, value] : request.formFields)
@@ -89,7 +92,7 @@ SiteResponse recordSubmit(PracticeSite& site, const SiteRequest& request)
     return HtmlResponse("送信されました", "<table id=\"received\">" + rows + "</table>");
 }
 
-}  // namespace
+} // namespace
 
 void AddFixturePages(PracticeSite& site)
 {
@@ -103,9 +106,10 @@ void AddFixturePages(PracticeSite& site)
     site.addPage("GET", "/fixture/submit", [&site](const SiteRequest& r) { return recordSubmit(site, r); });
     site.addPage("GET", "/fixture/target", [&site](const SiteRequest& r) {
         site.record("fixture_target", r.queryFields);
-        return HtmlResponse("到着", "<p id=\"arrived\">到着しました</p>"
-                                    "<form method=\"post\" action=\"/fixture/submit\">"
-                                    "<input type=\"text\" name=\"Title\" value=\"到着ページ\"></form>");
+        return HtmlResponse("到着",
+            "<p id=\"arrived\">到着しました</p>"
+            "<form method=\"post\" action=\"/fixture/submit\">"
+            "<input type=\"text\" name=\"Title\" value=\"到着ページ\"></form>");
     });
     // Answers after ?ms= milliseconds.
     site.addPage("GET", "/fixture/slow", [](const SiteRequest& r) {
@@ -115,21 +119,25 @@ void AddFixturePages(PracticeSite& site)
     // Its elements are there at once, but a picture never arrives, so the
     // page never completes (until the site stops).
     site.addPage("GET", "/fixture/never", [](const SiteRequest&) {
-        return HtmlResponse("終わらないページ", "<form><input type=\"text\" name=\"Title\" value=\"途中\"></form>"
-                                                "<img src=\"/__practice/hold?n=-1\" alt=\"\">");
+        return HtmlResponse("終わらないページ",
+            "<form><input type=\"text\" name=\"Title\" value=\"途中\"></form>"
+            "<img src=\"/__practice/hold?n=-1\" alt=\"\">");
     });
     // Moves on to the target page by itself after ?ms= milliseconds.
     site.addPage("GET", "/fixture/moves", [](const SiteRequest& r) {
         std::string ms = std::to_string(std::atoi(r.param("ms").c_str()));
-        return HtmlResponse("移動するページ", "<p id=\"moving\">移動します</p><script>setTimeout(function(){"
-                                              "location.href='/fixture/target?from=moves';}," + ms + ");</script>");
+        return HtmlResponse("移動するページ",
+            "<p id=\"moving\">移動します</p><script>setTimeout(function(){"
+            "location.href='/fixture/target?from=moves';},"
+                + ms + ");</script>");
     });
     // ?n= text inputs in one form (the element-set benchmark).
     site.addPage("GET", "/fixture/inputs", [](const SiteRequest& r) {
         int n = std::atoi(r.param("n").c_str());
         std::string b = "<form>";
         for (int i = 0; i < n; ++i)
-            b += "<input type=\"text\" name=\"f" + std::to_string(i) + "\" value=\"v" + std::to_string(i) + "\">";
+            b += "<input type=\"text\" name=\"f" + std::to_string(i) + "\" value=\"v" + std::to_string(i)
+                + "\">";
         return HtmlResponse("入力欄", b + "</form>");
     });
 }

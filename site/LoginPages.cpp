@@ -34,8 +34,8 @@ SiteResponse loginPage(const PracticeSite& site, const SiteRequest& request)
     if (!request.hasFault("login_no_fields"))
         fields += "<p>パスワード <input type=\"password\" name=\"passwd\" value=\"\"></p>";
     std::string form = "<form method=\"post\" action=\"/config/login\">" + fields
-                       + "<input type=\"hidden\" name=\".done\" value=\"" + HtmlEscape(done) + "\">"
-                       + "<input type=\"submit\" value=\"ログイン\"></form>";
+        + "<input type=\"hidden\" name=\".done\" value=\"" + HtmlEscape(done) + "\">"
+        + "<input type=\"submit\" value=\"ログイン\"></form>";
     if (request.hasFault("login_in_form1"))
         form = "<form method=\"get\" action=\"/jp\"></form>" + form;
     return HtmlResponse("ログイン", "<h1>ログイン</h1>" + form);
@@ -44,7 +44,7 @@ SiteResponse loginPage(const PracticeSite& site, const SiteRequest& request)
 SiteResponse loginPost(PracticeSite& site, const SiteRequest& request)
 {
     SiteFields fields;
-    for (const char* name : {"login", "passwd"})
+    for (const char* name : { "login", "passwd" })
         if (request.hasParam(name))
             fields.emplace_back(name, request.param(name));
     fields.emplace_back("done", request.param(".done"));
@@ -63,11 +63,12 @@ SiteResponse loginPost(PracticeSite& site, const SiteRequest& request)
     std::string domain = site.domain();
     std::size_t dot = domain.find('.');
     std::string parent = dot == std::string::npos ? domain : domain.substr(dot + 1);
-    response.headers.emplace_back("Set-Cookie", "kiotu_session=" + newSessionId() + "; Path=/; Domain=" + parent);
+    response.headers.emplace_back(
+        "Set-Cookie", "kiotu_session=" + newSessionId() + "; Path=/; Domain=" + parent);
     return response;
 }
 
-}  // namespace
+} // namespace
 
 void AddLoginPages(PracticeSite& site)
 {

@@ -37,7 +37,7 @@ void addExtension(X509* cert, int nid, const std::string& value)
     X509_EXTENSION_free(ext);
 }
 
-}  // namespace
+} // namespace
 
 TlsCertificate::TlsCertificate(const std::vector<std::string>& hostNames)
 {
@@ -54,7 +54,7 @@ TlsCertificate::TlsCertificate(const std::vector<std::string>& hostNames)
     X509_set_pubkey(m_certificate, m_key);
     X509_NAME* name = X509_get_subject_name(m_certificate);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(hostNames.front().c_str()), -1, -1, 0);
+        reinterpret_cast<const unsigned char*>(hostNames.front().c_str()), -1, -1, 0);
     X509_set_issuer_name(m_certificate, name);
     std::string san;
     for (const std::string& host : hostNames)

@@ -38,7 +38,7 @@ void ComeToFront()
     SetForegroundWindow(static_cast<HWND>(window->winId()));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -17,9 +17,11 @@ BrowserFailure::Way BrowserFailure::Tell(int errorCode, const QString& errorMess
     const Way way = Of(errorCode);
     const QString caption = QStringLiteral("警告");
     if (way == Reconnect)
-        MessageBox(QStringLiteral("Internet Explorerから切断されています。接続し直します。"), caption, MessageIcon::Warning);
+        MessageBox(QStringLiteral("Internet Explorerから切断されています。接続し直します。"), caption,
+            MessageIcon::Warning);
     else if (way == Reported)
-        MessageBox(QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n") + errorMessage, caption,
-                   MessageIcon::Warning);
+        MessageBox(
+            QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n") + errorMessage,
+            caption, MessageIcon::Warning);
     return way;
 }

@@ -15,20 +15,24 @@ const QString ErrorCaption = QStringLiteral("エラー");
 const QString ExcelErrorCaption = QStringLiteral("EXCELのエラー");
 
 // What follows the error text in the cell access messages.
-const QString RestartAdvice = QStringLiteral(
-    "\n\nKiotuでエクセルの再起動をして下さい。"
-    "１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]ボタンで再度起動して下さい。"
-    "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]ボタンを\n"
-    "クリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
+const QString RestartAdvice
+    = QStringLiteral("\n\nKiotuでエクセルの再起動をして下さい。"
+                     "１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]ボタンで再度起動して下さい。"
+                     "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]ボタンを\n"
+                     "クリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
 
 bool isPathSeparator(char c)
 {
     return c == '/' || c == '\\' || c == ':';
 }
 
-}  // namespace
+} // namespace
 
-ItemWorkbook::ItemWorkbook(Members members, Bar& bar) : m(members), m_bar(bar) {}
+ItemWorkbook::ItemWorkbook(Members members, Bar& bar)
+    : m(members)
+    , m_bar(bar)
+{
+}
 
 AnsiString ItemWorkbook::FileExtension(const AnsiString& path)
 {
@@ -53,7 +57,7 @@ bool ItemWorkbook::chooseWorkbookFile(AnsiString& file)
     try {
         folder = TIniFile(m.SystemIniPath).ReadString("SYSTEM", "EXCEL_DIR", "");
     } catch (...) {
-        folder.clear();  // an unreadable file: no starting folder
+        folder.clear(); // an unreadable file: no starting folder
     }
     for (;;) {
         if (!m_bar.ChooseWorkbook(folder, QString::fromUtf8(WorkbookFilter), file))
@@ -61,7 +65,8 @@ bool ItemWorkbook::chooseWorkbookFile(AnsiString& file)
         QString name = Cp932::toUnicode(file);
         QString extension = Cp932::toUnicode(FileExtension(file)).toUpper();
         if (extension != QLatin1String(".XLS") && extension != QLatin1String(".XLSX")) {
-            MessageBox(name + QStringLiteral(" は、エクセルの文書ではありません。"), ErrorCaption, MessageIcon::Warning);
+            MessageBox(name + QStringLiteral(" は、エクセルの文書ではありません。"), ErrorCaption,
+                MessageIcon::Warning);
             continue;
         }
         if (!QFileInfo::exists(name)) {
@@ -79,7 +84,7 @@ bool ItemWorkbook::startOrReuseExcel()
             return false;
         m.ExcelOpen = 1;
     } else {
-        m.Excel.CloseBook();  // the check saved it; the result does not matter
+        m.Excel.CloseBook(); // the check saved it; the result does not matter
     }
     return true;
 }
@@ -135,8 +140,9 @@ int ItemWorkbook::SelectStartRow()
 {
     int top = m_bar.BarTop();
     m_bar.SetBarTop(m_bar.ScreenHeight());
-    int answer = MessageBox(QStringLiteral("Excelで\n\n　１．シートを選択\n　２．先頭の商品名の行を選択\n　３．OKをクリック\n\n注：商品名はＢ列固定です。"),
-                            QStringLiteral("Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
+    int answer = MessageBox(QStringLiteral("Excelで\n\n　１．シートを選択\n　２．先頭の商品名の行を選択\n　３"
+                                           "．OKをクリック\n\n注：商品名はＢ列固定です。"),
+        QStringLiteral("Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
     if (answer != IDOK) {
         m_bar.SetBarTop(top);
         return -1;
@@ -162,9 +168,12 @@ void ItemWorkbook::FindPriceColumn()
     m.PriceColumn = FindHeaderColumn(Cp932::fromUtf8(PriceHeader));
     if (m.PriceColumn != 0)
         return;
-    int answer = MessageBox(
-        QStringLiteral("Excelで開始価格のセルを選択してから、OKをクリックして下さい。\n(行は関係なく、列(A,B,C...)のみ記憶されます)\n即決価格は選択された開始価格の右横の列になります。\n\nKiotuの規定値や操作パネルの価格一時変更を\n使用する場合はキャンセルして下さい。"),
-        QStringLiteral("開始価格Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
+    int answer
+        = MessageBox(QStringLiteral("Excelで開始価格のセルを選択してから、OKをクリックして下さい。\n("
+                                    "行は関係なく、列(A,B,C...)のみ記憶されます)"
+                                    "\n即決価格は選択された開始価格の右横の列になります。\n\nKiotuの規定値や"
+                                    "操作パネルの価格一時変更を\n使用する場合はキャンセルして下さい。"),
+            QStringLiteral("開始価格Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
     m.PriceColumn = answer == IDOK ? m.Excel.GetColNumber() : -1;
 }
 
@@ -175,7 +184,7 @@ int ItemWorkbook::FindHeaderColumn(const AnsiString& header)
         try {
             text = m.Excel.ReadCell(1, col).ToAnsi();
         } catch (...) {
-            text.clear();  // a value with no text counts as empty
+            text.clear(); // a value with no text counts as empty
         }
         if (text == header)
             return col;
@@ -206,7 +215,7 @@ bool ItemWorkbook::ReadExcelCell(int row, int col, AnsiString& text)
         try {
             text = m.Excel.ReadCell(row, col).ToAnsi();
         } catch (...) {
-            text.clear();  // a value with no text reads as empty
+            text.clear(); // a value with no text reads as empty
         }
         if (m.Excel.ErrorCode == HResult::CallRejected) {
             m_bar.BringBarToFront();
@@ -237,8 +246,9 @@ bool ItemWorkbook::WriteExcelCell(int row, int col, const AnsiString& text)
 
 void ItemWorkbook::FixExcelEditMode()
 {
-    MessageBox(QStringLiteral("エクセルから拒否されました。\n編集モードになっていると思われますので、修正します。"),
-               QStringLiteral("編集モード修正"), MessageIcon::Warning);
+    MessageBox(
+        QStringLiteral("エクセルから拒否されました。\n編集モードになっていると思われますので、修正します。"),
+        QStringLiteral("編集モード修正"), MessageIcon::Warning);
     SetForegroundWindow(m.Excel.Wnd);
     Sleep(100);
     if (m.SendKey)
@@ -246,8 +256,7 @@ void ItemWorkbook::FixExcelEditMode()
     Sleep(100);
 }
 
-template <typename Call>
-bool ItemWorkbook::retryWhileBusy(Call call, const QString& failure)
+template <typename Call> bool ItemWorkbook::retryWhileBusy(Call call, const QString& failure)
 {
     for (;;) {
         if (call() == 0)

@@ -31,7 +31,8 @@ public:
         virtual void SaveExcelWindowPos() = 0;
         // The open dialog: false when cancelled. startFolder empty: no
         // starting folder and no options.
-        virtual bool ChooseWorkbook(const AnsiString& startFolder, const QString& filter, AnsiString& file) = 0;
+        virtual bool ChooseWorkbook(const AnsiString& startFolder, const QString& filter, AnsiString& file)
+            = 0;
         // After an attach: PreviousTitle shown, CloseExcel and SelectRow enabled.
         virtual void ShowWorkbookButtons() = 0;
         virtual void HidePreviousTitle() = 0;
@@ -85,8 +86,7 @@ private:
     bool startOrReuseExcel();
     // Repeats an Excel call while it is rejected as busy; false after any
     // other failure, told with the message of `failure`.
-    template <typename Call>
-    bool retryWhileBusy(Call call, const QString& failure);
+    template <typename Call> bool retryWhileBusy(Call call, const QString& failure);
     void showCellError(const QString& lead);
     void rememberFolder(const AnsiString& file);
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-const char* const BuiltInLoginPageAddress =
-    "https://login.kiotu.test/config/login?.lg=jp&.intl=jp&.src=auc&.done=http://auctions.kiotu.test/jp";
+const char* const BuiltInLoginPageAddress
+    = "https://login.kiotu.test/config/login?.lg=jp&.intl=jp&.src=auc&.done=http://auctions.kiotu.test/jp";
 
 AnsiString LoginPageAddress()
 {

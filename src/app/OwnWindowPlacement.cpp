@@ -50,7 +50,7 @@ bool OwnWindowPlacement::normalRect(HWND window, RECT& rect)
     if (!isOwn(window))
         return m_previous.normalRect(window, rect);
     const QRect frame = m_own->frameGeometry();
-    rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    rect = RECT { frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height() };
     return true;
 }
 

@@ -44,9 +44,17 @@ const AnsiString PresetSection = AnsiString("FormInfo") + "1";
 
 // The keys start-up refuses to go on without, in the order they are checked.
 const char* const RequiredKeys[] = {
-    "LOGIN_URL",          "SHUPPIN_URL",     "RESHUPPIN_URL",    "SHUPPIN_END_URL",
-    "RAKUSATUNASHI_PAGE", "RESHUPPIN_STR",   "SHUPPINZUMI_MSG",  "SHUPPIN_CHUU_URL",
-    "PIC_UPLOAD_URL",     "INIT_START",      "EXCEL_DIR",
+    "LOGIN_URL",
+    "SHUPPIN_URL",
+    "RESHUPPIN_URL",
+    "SHUPPIN_END_URL",
+    "RAKUSATUNASHI_PAGE",
+    "RESHUPPIN_STR",
+    "SHUPPINZUMI_MSG",
+    "SHUPPIN_CHUU_URL",
+    "PIC_UPLOAD_URL",
+    "INIT_START",
+    "EXCEL_DIR",
 };
 
 void fatalBox(const QString& text, const QString& caption)
@@ -72,7 +80,7 @@ AnsiString presetKey(const char* stem, int row)
     return AnsiString(stem) + std::to_string(row);
 }
 
-}  // namespace
+} // namespace
 
 TMain::TMain(QWidget* Owner, const QString& programFolder)
     : QWidget(Owner)
@@ -162,7 +170,7 @@ void TMain::Timer1Timer(TObject*)
     ShowManualPrice(0);
     ProcessMessages();
 
-    if (ShuppinFields->LoadDefinition() == -1) {  // F1: its own message
+    if (ShuppinFields->LoadDefinition() == -1) { // F1: its own message
         Terminate();
         return;
     }
@@ -183,8 +191,8 @@ void TMain::Timer1Timer(TObject*)
 
     // The stored password is compared in its readable form: a protected
     // "0000" is as unset as a plain one.
-    if (SystemValues->Values("YAHOO_ID") == IDUnsetMarker &&
-        UnprotectedPassword(SystemValues->Values("PASSWORD")) == IDUnsetMarker) {
+    if (SystemValues->Values("YAHOO_ID") == IDUnsetMarker
+        && UnprotectedPassword(SystemValues->Values("PASSWORD")) == IDUnsetMarker) {
         AskAccount(ini);
     }
 
@@ -193,8 +201,8 @@ void TMain::Timer1Timer(TObject*)
         try {
             ini->WriteInteger(SystemSection, "INIT_START", 1);
         } catch (const std::exception&) {
-            MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"), QStringLiteral("エラー"),
-                       MessageIcon::Warning);
+            MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
+                QStringLiteral("エラー"), MessageIcon::Warning);
         }
     }
     delete ini;
@@ -232,15 +240,16 @@ void TMain::Timer1Timer(TObject*)
 bool TMain::readSystemIni(TIniFile*& ini)
 {
     AnsiString appData;
-    if (!GetAppDataFolder(appData)) {  // F2
-        fatalBox(QStringLiteral("アプリケーションフォルダの取得に失敗しました。"), QStringLiteral("続行不可能エラー"));
+    if (!GetAppDataFolder(appData)) { // F2
+        fatalBox(QStringLiteral("アプリケーションフォルダの取得に失敗しました。"),
+            QStringLiteral("続行不可能エラー"));
         close();
         return false;
     }
     DataFolder = appData + "/" + "Kiotu" + "/";
     SystemIniPath = DataFolder + "System.ini";
     const QString path = QFile::decodeName(QByteArray::fromStdString(SystemIniPath));
-    if (!QFileInfo(path).isFile()) {  // F3
+    if (!QFileInfo(path).isFile()) { // F3
         fatalBox(QStringLiteral("System.iniがありません。"), QStringLiteral("続行不可能エラー"));
         close();
         return false;
@@ -251,16 +260,17 @@ bool TMain::readSystemIni(TIniFile*& ini)
     // The reader treats an unreadable file as empty; such a file must not
     // pass for one without a SYSTEM section.
     QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {  // F4
-        fatalBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"), QStringLiteral("続行不可能エラー"));
+    if (!probe.open(QIODevice::ReadOnly)) { // F4
+        fatalBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
+            QStringLiteral("続行不可能エラー"));
         close();
         return false;
     }
     probe.close();
     ini = new TIniFile(SystemIniPath);
-    if (!ini->SectionExists(SystemSection)) {  // F5
+    if (!ini->SectionExists(SystemSection)) { // F5
         fatalBox(QStringLiteral("SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。"),
-                 QStringLiteral("致命的なエラー"));
+            QStringLiteral("致命的なエラー"));
         delete ini;
         ini = nullptr;
         close();
@@ -272,7 +282,7 @@ bool TMain::readSystemIni(TIniFile*& ini)
     ProcessMessages();
 
     for (const char* key : RequiredKeys) {
-        if (SystemValues->Values(key).empty()) {  // F6
+        if (SystemValues->Values(key).empty()) { // F6
             ShowMessage(QStringLiteral("SYSTEM.INIが正しく設定されていません。"));
             delete ini;
             ini = nullptr;
@@ -290,7 +300,7 @@ bool TMain::GetAppDataFolder(AnsiString& path)
 
 void TMain::readPricePresets(const TIniFile& ini)
 {
-    PriceEdits = {StartPrice1, BuyPrice1, StartPrice2, BuyPrice2, StartPrice3, BuyPrice3};
+    PriceEdits = { StartPrice1, BuyPrice1, StartPrice2, BuyPrice2, StartPrice3, BuyPrice3 };
     for (int row = 1; row <= 3; ++row) {
         const int start = ini.ReadInteger(PresetSection, presetKey("START_PRICE", row), 0);
         const int buy = ini.ReadInteger(PresetSection, presetKey("BUY_PRICE", row), 0);
@@ -327,7 +337,8 @@ void TMain::SetOptionClick(TObject*)
 {
     AnsiString appData;
     if (!GetAppDataFolder(appData)) {
-        fatalBox(QStringLiteral("アプリケーションフォルダの取得に失敗しました。"), QStringLiteral("続行不可能エラー"));
+        fatalBox(QStringLiteral("アプリケーションフォルダの取得に失敗しました。"),
+            QStringLiteral("続行不可能エラー"));
         return;
     }
     const AnsiString path = appData + "/" + "Kiotu" + "/" + "FieldsDefine.ini";
@@ -362,7 +373,7 @@ void TMain::FormClose(TObject*, TCloseAction&)
         char title[64] = {};
         if (GetWindowTextA(BrowserWnd, title, sizeof title) > 0) {
             SetForegroundWindow(BrowserWnd);
-            SendKey->SendKeys("^{F4}", false);  // closes the page's tab
+            SendKey->SendKeys("^{F4}", false); // closes the page's tab
         }
     }
     if (Category) {
@@ -384,14 +395,14 @@ void TMain::writePricePresets()
     try {
         TIniFile ini(SystemIniPath);
         for (int row = 1; row <= 3; ++row) {
-            ini.WriteInteger(PresetSection, presetKey("START_PRICE", row),
-                             presetValue(PriceEdits[(row - 1) * 2]->text()));
+            ini.WriteInteger(
+                PresetSection, presetKey("START_PRICE", row), presetValue(PriceEdits[(row - 1) * 2]->text()));
             ini.WriteInteger(PresetSection, presetKey("BUY_PRICE", row),
-                             presetValue(PriceEdits[(row - 1) * 2 + 1]->text()));
+                presetValue(PriceEdits[(row - 1) * 2 + 1]->text()));
         }
     } catch (const std::exception&) {
-        MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"), QStringLiteral("エラー"),
-                   MessageIcon::Warning);
+        MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
+            QStringLiteral("エラー"), MessageIcon::Warning);
     }
 }
 
@@ -402,12 +413,30 @@ void InitMainFormTables()
     // Entry i names the hour range from i to i+1 o'clock; kept as the
     // Shift-JIS texts they are and shown converted.
     static const char* const captions[24] = {
-        "AM　０時～AM　１時", "AM　１時～AM　２時", "AM　２時～AM　３時", "AM　３時～AM　４時",
-        "AM　４時～AM　５時", "AM　５時～AM　６時", "AM　６時～AM　７時", "AM　７時～AM　８時",
-        "AM　８時～AM　９時", "AM　９時～AM１０時", "AM１０時～AM１１時", "AM１１時～AM１２時",
-        "PM　０時～PM　１時", "PM　１時～PM　２時", "PM　２時～PM　３時", "PM　３時～PM　４時",
-        "PM　４時～PM　５時", "PM　５時～PM　６時", "PM　６時～PM　７時", "PM　７時～PM　８時",
-        "PM　８時～PM　９時", "PM　９時～PM１０時", "PM１０時～PM１１時", "PM１１時～深夜０時",
+        "AM　０時～AM　１時",
+        "AM　１時～AM　２時",
+        "AM　２時～AM　３時",
+        "AM　３時～AM　４時",
+        "AM　４時～AM　５時",
+        "AM　５時～AM　６時",
+        "AM　６時～AM　７時",
+        "AM　７時～AM　８時",
+        "AM　８時～AM　９時",
+        "AM　９時～AM１０時",
+        "AM１０時～AM１１時",
+        "AM１１時～AM１２時",
+        "PM　０時～PM　１時",
+        "PM　１時～PM　２時",
+        "PM　２時～PM　３時",
+        "PM　３時～PM　４時",
+        "PM　４時～PM　５時",
+        "PM　５時～PM　６時",
+        "PM　６時～PM　７時",
+        "PM　７時～PM　８時",
+        "PM　８時～PM　９時",
+        "PM　９時～PM１０時",
+        "PM１０時～PM１１時",
+        "PM１１時～深夜０時",
     };
     FreeMainFormTables();
     ClosingHourCaptions = new QStringList;

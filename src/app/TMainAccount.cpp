@@ -31,7 +31,10 @@ void LoginFailed()
 // to the caller.
 class ReleaseOnThrow {
 public:
-    explicit ReleaseOnThrow(TMain& main) : m_main(main) {}
+    explicit ReleaseOnThrow(TMain& main)
+        : m_main(main)
+    {
+    }
     ~ReleaseOnThrow()
     {
         if (m_armed)
@@ -44,7 +47,7 @@ private:
     bool m_armed = true;
 };
 
-}  // namespace
+} // namespace
 
 void TMain::ConnectAccountCommands()
 {
@@ -81,7 +84,8 @@ bool TMain::AskYahooID(TIniFile* ini, AnsiString* id, AnsiString* password)
         ini->WriteString(AccountSection, "YAHOO_ID", *id);
         ini->WriteString(AccountSection, "PASSWORD", stored);
     } catch (const std::exception&) {
-        MessageBox(QStringLiteral("アカウントの保存に失敗しました。"), QStringLiteral("エラー"), MessageIcon::Error);
+        MessageBox(
+            QStringLiteral("アカウントの保存に失敗しました。"), QStringLiteral("エラー"), MessageIcon::Error);
         return false;
     }
     return true;
@@ -102,8 +106,8 @@ void TMain::SetYahooIDClick(TObject*)
 {
     TIniFile ini(SystemIniPath);
     if (SystemIniPath.empty() || !ini.FileExists()) {
-        MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"), QStringLiteral("エラー"),
-                   MessageIcon::Error);
+        MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
+            QStringLiteral("エラー"), MessageIcon::Error);
         return;
     }
     AskAccount(&ini);
@@ -121,7 +125,7 @@ void TMain::StartIEClick(TObject*)
         BrowserWnd = Browser.Startup();
         if (BrowserWnd == 0) {
             MessageBox(QStringLiteral("Internet Explorerの起動に失敗しました。"), QStringLiteral("警告"),
-                       MessageIcon::Warning);
+                MessageIcon::Warning);
             release.disarm();
             EnableControls(true);
             return;

@@ -41,7 +41,7 @@ QLabel* pin(QWidget* parent, const char* name, const char* file)
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TMainForInst1::TMainForInst1(QWidget* Owner, const QString& programFolder)
     : TMain(Owner, programFolder)
@@ -83,7 +83,7 @@ bool IsCursorOnBar(const QPoint& cursor, const QRect& clientArea)
     const int left = clientArea.left();
     const int top = clientArea.top();
     return left <= cursor.x() && cursor.x() <= left + clientArea.width() && top <= cursor.y()
-           && cursor.y() <= top + clientArea.height();
+        && cursor.y() <= top + clientArea.height();
 }
 
 QPoint StandByBarPlace(const QRect& clientArea, int standByHeight)
@@ -99,7 +99,8 @@ void TMainForInst1::ShowPreview(const AnsiString& path)
         return;
     }
     QImage picture(QFile::decodeName(QByteArray::fromStdString(path)));
-    Image1->setPixmap(QPixmap::fromImage(picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    Image1->setPixmap(
+        QPixmap::fromImage(picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TMainForInst1::Image3Click(TObject*)
@@ -118,7 +119,7 @@ void TMainForInst1::Image4Click(TObject*)
 
 void TMainForInst1::Timer5Timer(TObject*)
 {
-    const QRect bar = geometry();  // the client area: the bar has no frame
+    const QRect bar = geometry(); // the client area: the bar has no frame
     if (IsCursorOnBar(QCursor::pos(), bar) || !MinForm1)
         return;
     MinForm1->move(StandByBarPlace(bar, MinForm1->height()));

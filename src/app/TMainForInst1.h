@@ -22,10 +22,10 @@ public:
     void Timer5Timer(TObject* Sender = nullptr);
 
     QLabel* Label8;
-    QLabel* Image3;  // pin shown while auto-hide is off
-    QLabel* Image4;  // pin shown while auto-hide is on
-    QTimer* Timer5;  // the auto-hide check
-    QTimer* Timer4;  // one-shot: starts the start-up timer
+    QLabel* Image3; // pin shown while auto-hide is off
+    QLabel* Image4; // pin shown while auto-hide is on
+    QTimer* Timer5; // the auto-hide check
+    QTimer* Timer4; // one-shot: starts the start-up timer
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

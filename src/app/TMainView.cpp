@@ -29,8 +29,7 @@ namespace {
 constexpr int FallbackWidth = 930;
 constexpr int FallbackHeight = 135;
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
+template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -92,7 +91,7 @@ QIcon pictureIcon(const QColor& colour, const QString& letter)
     return QIcon(pixmap);
 }
 
-}  // namespace
+} // namespace
 
 // ---- the form -----------------------------------------------------------
 
@@ -106,12 +105,13 @@ void TMain::buildForm()
     SideButton = button(this, "SideButton", QStringLiteral("＞"), 8, 40, 26, 56);
     MainPanel = panel(this, "MainPanel", 40, 16, 870, 111);
     SubPanel = panel(this, "SubPanel", 40, 16, 870, 111);
-    for (QFrame* p : {MainPanel, SubPanel}) {
-        p->setAutoFillBackground(false);  // the window's picture shows through
+    for (QFrame* p : { MainPanel, SubPanel }) {
+        p->setAutoFillBackground(false); // the window's picture shows through
         p->installEventFilter(this);
     }
 
-    NoTouchPanel = named(new QLabel(QStringLiteral("マウスやキーボードを操作しないでください"), this), "NoTouchPanel");
+    NoTouchPanel
+        = named(new QLabel(QStringLiteral("マウスやキーボードを操作しないでください"), this), "NoTouchPanel");
     NoTouchPanel->setGeometry(40, 16, 870, 111);
     NoTouchPanel->setAlignment(Qt::AlignCenter);
     NoTouchPanel->setAutoFillBackground(true);
@@ -147,7 +147,8 @@ void TMain::buildForm()
 
 void TMain::buildMainPanel()
 {
-    CategoryButton = button(MainPanel, "CategoryButton", QStringLiteral("カテゴリー選択(&J)"), 50, 28, 110, 40);
+    CategoryButton
+        = button(MainPanel, "CategoryButton", QStringLiteral("カテゴリー選択(&J)"), 50, 28, 110, 40);
     label(MainPanel, QStringLiteral("[Shift]を押しながらで"), 48, 72, 116, 16);
     label(MainPanel, QStringLiteral("前回のカテゴリへ"), 48, 88, 116, 16);
 
@@ -217,17 +218,17 @@ void TMain::buildItemSetPanel()
     setTabOrder(BuyPrice2, PriceRadio3);
     setTabOrder(PriceRadio3, StartPrice3);
     setTabOrder(StartPrice3, BuyPrice3);
-    PriceEdits = {StartPrice1, BuyPrice1, StartPrice2, BuyPrice2, StartPrice3, BuyPrice3};
+    PriceEdits = { StartPrice1, BuyPrice1, StartPrice2, BuyPrice2, StartPrice3, BuyPrice3 };
 
     TempPriceSelect = named(new TRadioGroup(QStringLiteral("価格一時変更"),
-                                            {QStringLiteral("使用"), QStringLiteral("不使用")}, 2, ItemSetPanel),
-                            "TempPriceSelect");
+                                { QStringLiteral("使用"), QStringLiteral("不使用") }, 2, ItemSetPanel),
+        "TempPriceSelect");
     TempPriceSelect->setGeometry(0, 78, 150, 29);
     TempPriceSelect->SetItemIndex(1);
 
-    SendSelect = named(new TRadioGroup(QStringLiteral("送信"), {QStringLiteral("有"), QStringLiteral("無")}, 2,
-                                       ItemSetPanel),
-                       "SendSelect");
+    SendSelect = named(new TRadioGroup(QStringLiteral("送信"), { QStringLiteral("有"), QStringLiteral("無") },
+                           2, ItemSetPanel),
+        "SendSelect");
     SendSelect->setGeometry(182, 0, 104, 38);
     SendSelect->SetItemIndex(0);
     SetShuppin = button(ItemSetPanel, "SetShuppin", QStringLiteral("項目セット(&S)"), 182, 44, 104, 32);
@@ -251,9 +252,9 @@ void TMain::buildSubPanel()
     ClosingTime = named(new QComboBox(Panel4), "ClosingTime");
     ClosingTime->setGeometry(6, 42, 160, 22);
     ClosingTime->setMaxVisibleItems(24);
-    TimeSway = named(new TRadioGroup(QStringLiteral("時間のゆらぎ"), {QStringLiteral("する"), QStringLiteral("しない")},
-                                     2, Panel4),
-                     "TimeSway");
+    TimeSway = named(new TRadioGroup(QStringLiteral("時間のゆらぎ"),
+                         { QStringLiteral("する"), QStringLiteral("しない") }, 2, Panel4),
+        "TimeSway");
     TimeSway->setGeometry(6, 66, 160, 38);
     TimeSway->SetItemIndex(0);
 
@@ -267,15 +268,16 @@ void TMain::buildSubPanel()
     ReShuppin = button(Panel2, "ReShuppin", QStringLiteral("個別再出品"), 102, 18, 92, 26);
     ReShuppinAll = button(Panel2, "ReShuppinAll", QStringLiteral("一括再出品"), 6, 48, 92, 26);
     Button1 = button(Panel2, "Button1", QStringLiteral("説明文追加"), 102, 48, 92, 26);
-    RSKingakuPanelCheck = named(new QCheckBox(QStringLiteral("金額パネル表示"), Panel2), "RSKingakuPanelCheck");
+    RSKingakuPanelCheck
+        = named(new QCheckBox(QStringLiteral("金額パネル表示"), Panel2), "RSKingakuPanelCheck");
     RSKingakuPanelCheck->setGeometry(6, 80, 150, 20);
 
     buildRelistControls();
 
-    CollectionRadio = named(new TRadioGroup(QString(),
-                                            {QStringLiteral("出品中"), QStringLiteral("落札有"), QStringLiteral("落札無")},
-                                            1, SubPanel),
-                            "CollectionRadio");
+    CollectionRadio = named(
+        new TRadioGroup(QString(),
+            { QStringLiteral("出品中"), QStringLiteral("落札有"), QStringLiteral("落札無") }, 1, SubPanel),
+        "CollectionRadio");
     CollectionRadio->setGeometry(602, 0, 96, 76);
     CollectionRadio->SetItemIndex(0);
     ShuppinCollection = button(SubPanel, "ShuppinCollection", QStringLiteral("商品名収集"), 602, 80, 96, 28);
@@ -297,10 +299,10 @@ void TMain::buildRelistControls()
     ReShuppinKakakuPanel = panel(SubPanel, "ReShuppinKakakuPanel", 0, 0, 150, 109);
     ReShuppinKakakuPanel->setFrameShape(QFrame::Panel);
     ReShuppinKakakuPanel->setAutoFillBackground(true);
-    RSTempPriceSelect = named(new TRadioGroup(QStringLiteral("価格一時変更"),
-                                              {QStringLiteral("使用"), QStringLiteral("不使用")}, 2,
-                                              ReShuppinKakakuPanel),
-                              "RSTempPriceSelect");
+    RSTempPriceSelect
+        = named(new TRadioGroup(QStringLiteral("価格一時変更"),
+                    { QStringLiteral("使用"), QStringLiteral("不使用") }, 2, ReShuppinKakakuPanel),
+            "RSTempPriceSelect");
     RSTempPriceSelect->setGeometry(2, 0, 146, 38);
     RSTempPriceSelect->SetItemIndex(1);
     RSKakakuGroup = group(ReShuppinKakakuPanel, "RSKakakuGroup", QString(), 2, 40, 146, 66);
@@ -321,8 +323,8 @@ void TMain::buildRelistControls()
 // colour.
 void TMain::loadPictures()
 {
-    const char* const files[3] = {"backgroundMain.bmp", "backgroundSub.bmp", "NoTouch.bmp"};
-    QImage** targets[3] = {&MainBitmap, &SubBitmap, &BusyBitmap};
+    const char* const files[3] = { "backgroundMain.bmp", "backgroundSub.bmp", "NoTouch.bmp" };
+    QImage** targets[3] = { &MainBitmap, &SubBitmap, &BusyBitmap };
     for (int i = 0; i < 3; ++i) {
         auto* picture = new QImage;
         if (!picture->load(QString::fromLatin1(files[i]))) {
@@ -363,7 +365,7 @@ void TMain::paintEvent(QPaintEvent*)
 {
     if (!allPictures() || ViewState < 0 || ViewState > 2)
         return;
-    const QImage* pictures[3] = {MainBitmap, SubBitmap, BusyBitmap};
+    const QImage* pictures[3] = { MainBitmap, SubBitmap, BusyBitmap };
     QPainter painter(this);
     painter.drawImage(0, 0, *pictures[ViewState]);
 }
@@ -432,8 +434,8 @@ void TMain::EnableControls(bool enable)
     EnableClosingControls(enable);
     EnableUndoControls(enable);
     EnableRelistControls(enable);
-    for (QWidget* w : std::initializer_list<QWidget*>{CategoryButton, Exhibit, SetYahooID, StartIE, ShuppinCollection,
-                                                      CollectionRadio, SetOption})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             CategoryButton, Exhibit, SetYahooID, StartIE, ShuppinCollection, CollectionRadio, SetOption })
         w->setEnabled(enable);
     ProcessMessages();
 }
@@ -453,7 +455,8 @@ void TMain::EnableItemSetControls(bool enable)
         SavedSokketuEnabled = SokketuCheckBox->isEnabled();
         SokketuCheckBox->setEnabled(false);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{TempPriceSelect, ManualPrice, SetShuppin, SendSelect})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { TempPriceSelect, ManualPrice, SetShuppin, SendSelect })
         w->setEnabled(enable);
 }
 
@@ -473,20 +476,20 @@ void TMain::EnableExcelControls(bool enable)
 
 void TMain::EnableClosingControls(bool enable)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{ClosingDate, ClosingTime, TimeSway})
+    for (QWidget* w : std::initializer_list<QWidget*> { ClosingDate, ClosingTime, TimeSway })
         w->setEnabled(enable);
 }
 
 void TMain::EnableUndoControls(bool enable)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{UploadClear, PreviousUpload, PreviousTitle})
+    for (QWidget* w : std::initializer_list<QWidget*> { UploadClear, PreviousUpload, PreviousTitle })
         w->setEnabled(enable);
 }
 
 void TMain::EnableRelistControls(bool enable)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{GoReShuppin, ReShuppinAll, ReShuppin, Button1,
-                                                      RSKingakuPanelCheck, ReShuppinKakakuPanel})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             GoReShuppin, ReShuppinAll, ReShuppin, Button1, RSKingakuPanelCheck, ReShuppinKakakuPanel })
         w->setEnabled(enable);
 }
 
@@ -583,5 +586,6 @@ void TMain::ShowPreview(const AnsiString& path)
         return;
     }
     QImage picture(QFile::decodeName(QByteArray::fromStdString(path)));
-    Image1->setPixmap(QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Image1->setPixmap(
+        QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

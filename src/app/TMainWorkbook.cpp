@@ -15,7 +15,10 @@
 // The bar window's steps, as the workbook commands ask for them.
 class TMainWorkbookBar : public ItemWorkbook::Bar {
 public:
-    explicit TMainWorkbookBar(TMain& main) : m_main(main) {}
+    explicit TMainWorkbookBar(TMain& main)
+        : m_main(main)
+    {
+    }
 
     void EnableControls(bool enable) override { m_main.EnableControls(enable); }
     void BringBarToFront() override { SetForegroundWindow(m_main.winId()); }
@@ -45,7 +48,10 @@ public:
         m_main.SelectRow->setEnabled(true);
     }
     void HidePreviousTitle() override { m_main.PreviousTitle->hide(); }
-    void ShowNextTitle(const AnsiString& title) override { m_main.NextTitleLabel->setText(Cp932::toUnicode(title)); }
+    void ShowNextTitle(const AnsiString& title) override
+    {
+        m_main.NextTitleLabel->setText(Cp932::toUnicode(title));
+    }
     void SetCurrentFolder(const AnsiString& folder) override { QDir::setCurrent(Cp932::toUnicode(folder)); }
 
 private:
@@ -69,16 +75,16 @@ QString nameFilter(const QString& filter)
     return QStringLiteral("%1 (%2)").arg(description, patterns.join(' '));
 }
 
-}  // namespace
+} // namespace
 
 ItemWorkbook& TMain::itemWorkbook()
 {
     if (!m_itemWorkbook) {
         m_workbookBar = std::make_shared<TMainWorkbookBar>(*this);
         m_itemWorkbook = std::make_shared<ItemWorkbook>(
-            ItemWorkbook::Members{Excel, ExcelOpen, CurrentRow, StartRow, TitleColumn, IdColumn, PriceColumn,
-                                  StartRowChosen, LastTitle, SavedCloseExcelEnabled, SystemIniPath, ExeFolder,
-                                  SendKey},
+            ItemWorkbook::Members { Excel, ExcelOpen, CurrentRow, StartRow, TitleColumn, IdColumn,
+                PriceColumn, StartRowChosen, LastTitle, SavedCloseExcelEnabled, SystemIniPath, ExeFolder,
+                SendKey },
             *m_workbookBar);
     }
     return *m_itemWorkbook;

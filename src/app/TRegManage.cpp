@@ -33,7 +33,7 @@ RECT workArea()
     return area;
 }
 
-}  // namespace
+} // namespace
 
 TRegManage::TRegManage()
     : Registry(std::make_unique<TRegistry>())

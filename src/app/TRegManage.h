@@ -9,12 +9,12 @@
 class IECtrl;
 
 // The key below the program's own key that holds one key per window.
-extern const char* const WindowPosKeyName;  // "WindowPos"
+extern const char* const WindowPosKeyName; // "WindowPos"
 
 // The stored place of one window, in the key
 // HKEY_CURRENT_USER\Software\<OwnName>\WindowPos\<WindowName>: values
-// "Top", "Left", "Height", "Width" (32-bit integers). The caller sets the names directly, and for a write the four
-// numbers too.
+// "Top", "Left", "Height", "Width" (32-bit integers). The caller sets the names directly, and for a write the
+// four numbers too.
 class TRegManage {
 public:
     TRegManage();

@@ -43,7 +43,6 @@ void unreadableKey(const AnsiString& section, const AnsiString& key)
     MessageBox(Cp932::toUnicode(text.data()), sjis("INIファイル読み込みエラー"), MessageIcon::Error);
 }
 
-
 } // namespace
 
 TShuppinFields::TShuppinFields(IECtrl* browser)

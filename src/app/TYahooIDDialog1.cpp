@@ -63,8 +63,8 @@ TYahooIDDialog1::TYahooIDDialog1(QWidget* Owner, AnsiString* id, AnsiString* pas
         move(screen->geometry().center() - rect().center());
 }
 
-QLineEdit* TYahooIDDialog1::addEdit(const char* name, const QString& label, QLabel*& labelWidget, int top,
-                                    bool masked)
+QLineEdit* TYahooIDDialog1::addEdit(
+    const char* name, const QString& label, QLabel*& labelWidget, int top, bool masked)
 {
     QFont font = this->font();
     font.setPixelSize(16);
@@ -82,7 +82,7 @@ QLineEdit* TYahooIDDialog1::addEdit(const char* name, const QString& label, QLab
     edit->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     if (masked) {
         edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
     }
     labelWidget->setBuddy(edit);
     return edit;

@@ -56,7 +56,7 @@ Variant Text(const AnsiString& text)
     return Variant::FromAnsi(text);
 }
 
-}  // namespace
+} // namespace
 
 // -- connection and waits
 
@@ -81,7 +81,7 @@ HWND IECtrl::Startup()
     try {
         IE = CreateOleObject("InternetExplorer.Application");
         IE.OlePropertySet("Visible", true);
-        WaitBusy(10);  // a time-out has shown its message; the start goes on
+        WaitBusy(10); // a time-out has shown its message; the start goes on
         return ToHwnd(IE.OlePropertyGet("HWND"));
     } catch (const EOleSysError&) {
         return 0;
@@ -466,7 +466,8 @@ bool IECtrl::GetItemFlag(int index, const char* property)
 bool IECtrl::FormHasInput(int formIndex, const char* name)
 {
     try {
-        Variant inputs = Elements.OleFunction("item", formIndex).OleFunction("getElementsByTagName", Text("input"));
+        Variant inputs
+            = Elements.OleFunction("item", formIndex).OleFunction("getElementsByTagName", Text("input"));
         const int count = inputs.OlePropertyGet("length").ToInt();
         for (int i = 0; i < count; ++i) {
             Variant v = inputs.OleFunction("item", i).OleFunction("getAttribute", Text("name"));

@@ -93,10 +93,10 @@ public:
     AnsiString GetParentNodeName(const Variant& node, Variant& parent);
     int GetNextSibling(const Variant& node, Variant& next);
 
-    Variant IE;        // the browser window object; empty while detached
-    Variant Document;  // the document fetched by GetDocument
-    Variant Reserved;  // never read or written
-    Variant Elements;  // the current element set, or one element
+    Variant IE; // the browser window object; empty while detached
+    Variant Document; // the document fetched by GetDocument
+    Variant Reserved; // never read or written
+    Variant Elements; // the current element set, or one element
     int ErrorCode = 0; // result code of the last recorded automation error
     QString ErrorMessage;
 

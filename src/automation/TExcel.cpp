@@ -15,7 +15,7 @@ Variant text(const char* bytes)
     return Variant::FromAnsi(AnsiString(bytes ? bytes : ""));
 }
 
-}  // namespace
+} // namespace
 
 TExcel::TExcel() = default;
 
@@ -66,7 +66,8 @@ int TExcel::Startup()
         ProcessMessages();
         Wnd = FindWindowByTitle(QString::fromUtf8(SheetApplicationWindowTitle));
         if (Wnd == 0) {
-            MessageBox(QStringLiteral("Excelの起動に失敗しました"), QStringLiteral("ERROR"), MessageIcon::Error);
+            MessageBox(
+                QStringLiteral("Excelの起動に失敗しました"), QStringLiteral("ERROR"), MessageIcon::Error);
             return -1;
         }
         RemoveCloseMenu(Wnd);
@@ -236,16 +237,12 @@ int TExcel::CloseBook()
 
 int TExcel::GetRowNumber()
 {
-    return recorded([&] {
-        return Excel.OlePropertyGet("ActiveCell").OlePropertyGet("Row").ToInt();
-    });
+    return recorded([&] { return Excel.OlePropertyGet("ActiveCell").OlePropertyGet("Row").ToInt(); });
 }
 
 int TExcel::GetColNumber()
 {
-    return recorded([&] {
-        return Excel.OlePropertyGet("ActiveCell").OlePropertyGet("Column").ToInt();
-    });
+    return recorded([&] { return Excel.OlePropertyGet("ActiveCell").OlePropertyGet("Column").ToInt(); });
 }
 
 int TExcel::SaveAs(const char* path)
@@ -299,7 +296,5 @@ int TExcel::SetWindowStateNormal()
 
 int TExcel::GetWindowState()
 {
-    return recorded([&] {
-        return App.OlePropertyGet("WindowState").ToInt();
-    });
+    return recorded([&] { return App.OlePropertyGet("WindowState").ToInt(); });
 }

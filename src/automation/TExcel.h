@@ -57,8 +57,7 @@ private:
     void recordError(const EOleSysError& error);
     // Runs one automation step with the error fields reset first; an
     // automation error is recorded and gives -1.
-    template <typename Body>
-    int recorded(Body&& body)
+    template <typename Body> int recorded(Body&& body)
     {
         clearError();
         try {

@@ -75,13 +75,25 @@ const char ShiftedCharTable[19][2] = {
 
 namespace {
 
-void KeyDown(BYTE vk) { keybd_event(vk, 0, 0, 0); }
-void KeyUp(BYTE vk) { keybd_event(vk, 0, KEYEVENTF_KEYUP, 0); }
+void KeyDown(BYTE vk)
+{
+    keybd_event(vk, 0, 0, 0);
+}
+void KeyUp(BYTE vk)
+{
+    keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+}
 
 // The key of a character in the current layout; its shift state is not used.
-BYTE KeyOf(char character) { return static_cast<BYTE>(VkKeyScanA(character) & 0xFF); }
+BYTE KeyOf(char character)
+{
+    return static_cast<BYTE>(VkKeyScanA(character) & 0xFF);
+}
 
-bool IsModifierChar(char c) { return c == '+' || c == '^' || c == '%'; }
+bool IsModifierChar(char c)
+{
+    return c == '+' || c == '^' || c == '%';
+}
 
 bool IsAsciiLetterOrDigit(char c)
 {

@@ -55,7 +55,7 @@ int shellWindowCount()
     return CreateOleObject("Shell.Application").OleFunction("Windows").OlePropertyGet("Count").ToInt();
 }
 
-}  // namespace
+} // namespace
 
 TEST(BrowserFaults, StalePortFileIsNoBrowserAndARunningOneIsFoundAgain)
 {
@@ -91,8 +91,9 @@ TEST(BrowserFaults, StalePortFileIsNoBrowserAndARunningOneIsFoundAgain)
     EXPECT_EQ(codeOf([&] { found.OlePropertyGet("Busy"); }), HResult::Disconnected);
     EXPECT_EQ(codeOf([&] { doc.OlePropertyGet("title"); }), HResult::Disconnected);
     EXPECT_EQ(codeOf([&] { field.OlePropertyGet("value"); }), HResult::Disconnected);
-    EXPECT_EQ(codeOf([&] { started.OleProcedure("Navigate2", QStringLiteral("http://auctions.kiotu.test/jp")); }),
-              HResult::Disconnected);
+    EXPECT_EQ(
+        codeOf([&] { started.OleProcedure("Navigate2", QStringLiteral("http://auctions.kiotu.test/jp")); }),
+        HResult::Disconnected);
 
     // The browser runs on with its other page; Quit ends it.
     ASSERT_EQ(shellWindowCount(), 1);
@@ -116,9 +117,10 @@ TEST(BrowserFaults, KilledBrowserRaisesServerUnavailableAtOnce)
     EXPECT_EQ(codeOf([&] { ie.OlePropertyGet("Busy"); }), HResult::ServerUnavailable);
     EXPECT_EQ(codeOf([&] { doc.OlePropertyGet("ReadyState"); }), HResult::ServerUnavailable);
     EXPECT_EQ(codeOf([&] { field.OlePropertyGet("value"); }), HResult::ServerUnavailable);
-    EXPECT_EQ(codeOf([&] { field.OlePropertySet("value", QStringLiteral("x")); }), HResult::ServerUnavailable);
+    EXPECT_EQ(
+        codeOf([&] { field.OlePropertySet("value", QStringLiteral("x")); }), HResult::ServerUnavailable);
     EXPECT_EQ(codeOf([&] { ie.OleProcedure("Navigate2", QStringLiteral("http://auctions.kiotu.test/jp")); }),
-              HResult::ServerUnavailable);
+        HResult::ServerUnavailable);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(shellWindowCount(), 0);
     // Quit on a browser that has gone raises, as the driver expects.
@@ -137,15 +139,16 @@ TEST(BrowserFaults, SiteMisbehaviourNeverHangsTheServer)
 
     // Dropped connection: the browser shows its own error page; the
     // server answers and goes on.
-    site.armFault({"drop", "/fixture/target", 0});
+    site.armFault({ "drop", "/fixture/target", 0 });
     navigate("/fixture/target");
     ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
     site.clearFaults();
     EXPECT_NE(doc.OlePropertyGet("title").ToString(), "到着");
-    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Title")).OlePropertyGet("length").ToInt(), 0);
+    EXPECT_EQ(
+        doc.OleFunction("getElementsByName", QStringLiteral("Title")).OlePropertyGet("length").ToInt(), 0);
 
     // Slow answer: busy until it comes, the old page still usable.
-    SiteFault slow{"slow", "/fixture/target"};
+    SiteFault slow { "slow", "/fixture/target" };
     slow.seconds = 1.5;
     site.armFault(slow);
     navigate("/fixture/target");
@@ -156,7 +159,7 @@ TEST(BrowserFaults, SiteMisbehaviourNeverHangsTheServer)
     EXPECT_EQ(doc.OlePropertyGet("title").ToString(), "到着");
 
     // Stalled in the middle of the page: busy, the calls still answer.
-    site.armFault({"stall", "/fixture/elements"});
+    site.armFault({ "stall", "/fixture/elements" });
     navigate("/fixture/elements");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool());
@@ -165,20 +168,25 @@ TEST(BrowserFaults, SiteMisbehaviourNeverHangsTheServer)
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
     site.clearFaults();
     ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
-    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Shipping")).OlePropertyGet("length").ToInt(), 3);
+    EXPECT_EQ(
+        doc.OleFunction("getElementsByName", QStringLiteral("Shipping")).OlePropertyGet("length").ToInt(), 3);
 
     // A page that never completes: its elements are there, busy stays.
     navigate("/fixture/never");
-    ASSERT_TRUE(waitUntil([&] { return doc.OlePropertyGet("title").ToString() == "終わらないページ"; }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return doc.OlePropertyGet("title").ToString() == "終わらないページ"; }, 15000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool());
     EXPECT_EQ(doc.OlePropertyGet("ReadyState").ToString(), "interactive");
-    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Title")).OleFunction("item", 0)
-                  .OlePropertyGet("value").ToString(),
-              "途中");
+    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Title"))
+                  .OleFunction("item", 0)
+                  .OlePropertyGet("value")
+                  .ToString(),
+        "途中");
 
     // A page that moves on by itself: the same Document follows it.
     navigate("/fixture/moves?ms=200");
-    ASSERT_TRUE(waitUntil([&] { return complete(ie) && doc.OlePropertyGet("title").ToString() == "到着"; }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return complete(ie) && doc.OlePropertyGet("title").ToString() == "到着"; }, 15000));
     EXPECT_EQ(site.records("fixture_target").back().field("from"), "moves");
 }

@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/ole/OleError.h"
@@ -57,8 +57,9 @@ QWidget* fileDialog()
 
 void key(BareCdp& cdp, const char* keyName, const char* code, int vk, const char* text)
 {
-    for (const char* type : {"keyDown", "keyUp"}) {
-        nlohmann::json event = {{"type", type}, {"key", keyName}, {"code", code}, {"windowsVirtualKeyCode", vk}};
+    for (const char* type : { "keyDown", "keyUp" }) {
+        nlohmann::json event
+            = { { "type", type }, { "key", keyName }, { "code", code }, { "windowsVirtualKeyCode", vk } };
         if (std::string(type) == "keyDown" && *text)
             event["text"] = text;
         cdp.call("Input.dispatchKeyEvent", event);
@@ -68,7 +69,7 @@ void key(BareCdp& cdp, const char* keyName, const char* code, int vk, const char
 bool complete()
 {
     return !browser().OlePropertyGet("Busy").ToBool()
-           && browser().OlePropertyGet("Document").OlePropertyGet("ReadyState").ToString() == "complete";
+        && browser().OlePropertyGet("Document").OlePropertyGet("ReadyState").ToString() == "complete";
 }
 
 Variant open(const std::string& path)
@@ -80,7 +81,9 @@ Variant open(const std::string& path)
 
 Variant element(const Variant& doc, int form, const QString& name)
 {
-    return doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", form)
+    return doc.OlePropertyGet("all")
+        .OleFunction("tags", QStringLiteral("form"))
+        .OleFunction("item", form)
         .OleFunction("item", name);
 }
 
@@ -94,7 +97,7 @@ HRESULT codeOf(const std::function<void()>& call)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BrowserNavigation, ClickThatNavigatesIsBusyAtOnceAndOldElementsDisconnect)
 {
@@ -147,37 +150,44 @@ TEST(BrowserNavigation, AwkwardAndCp932TextsRoundTripExactly)
 
     struct Case {
         const char* name;
-        std::string value;  // UTF-8
+        std::string value; // UTF-8
     };
     const Case cases[] = {
-        {"q\"uo'te\\</script><b>", "\"); document.title='x'; (\" \\ </script><script>"},
-        {"Title", "～∥－￠￡￢―①髙 半角ｶﾅ"},
-        {"Description", "一行目\n二行目 ' \" ` ${1}"},
+        { "q\"uo'te\\</script><b>", "\"); document.title='x'; (\" \\ </script><script>" },
+        { "Title", "～∥－￠￡￢―①髙 半角ｶﾅ" },
+        { "Description", "一行目\n二行目 ' \" ` ${1}" },
     };
     for (const Case& c : cases) {
         // In as the program's CP932 text, as the driver passes it.
-        element(doc, 0, QString::fromUtf8(c.name)).OlePropertySet("value", Variant::FromAnsi(Cp932::fromUtf8(c.value)));
-        EXPECT_EQ(element(doc, 0, QString::fromUtf8(c.name)).OlePropertyGet("value").ToAnsi(), Cp932::fromUtf8(c.value))
+        element(doc, 0, QString::fromUtf8(c.name))
+            .OlePropertySet("value", Variant::FromAnsi(Cp932::fromUtf8(c.value)));
+        EXPECT_EQ(element(doc, 0, QString::fromUtf8(c.name)).OlePropertyGet("value").ToAnsi(),
+            Cp932::fromUtf8(c.value))
             << c.name;
     }
     EXPECT_EQ(doc.OlePropertyGet("title").ToString(), "要素 \"テスト\"") << "no value ran as script";
-    doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", 0).OleProcedure("submit", 0);
+    doc.OlePropertyGet("all")
+        .OleFunction("tags", QStringLiteral("form"))
+        .OleFunction("item", 0)
+        .OleProcedure("submit", 0);
     ASSERT_TRUE(waitUntil(complete));
     SiteRecord sent = session().site().records("fixture_submit").back();
     for (const Case& c : cases) {
         std::string expected = c.value;
         if (std::string(c.name) == "Description")
-            expected = "一行目\r\n二行目 ' \" ` ${1}";  // the browser's own CR LF in text areas
+            expected = "一行目\r\n二行目 ' \" ` ${1}"; // the browser's own CR LF in text areas
         EXPECT_EQ(sent.field(c.name), expected) << c.name;
     }
 
     // A page in the legacy encoding reads as the same CP932 bytes.
     doc = open("/fixture/cp932");
     EXPECT_EQ(element(doc, 0, QStringLiteral("名前")).OlePropertyGet("value").ToAnsi(),
-              Cp932::fromUtf8("全角～テキスト－①"));
-    EXPECT_EQ(doc.OleFunction("getElementById", QStringLiteral("text")).OlePropertyGet("firstChild")
-                  .OlePropertyGet("nodeValue").ToAnsi(),
-              Cp932::fromUtf8("表示～文字"));
+        Cp932::fromUtf8("全角～テキスト－①"));
+    EXPECT_EQ(doc.OleFunction("getElementById", QStringLiteral("text"))
+                  .OlePropertyGet("firstChild")
+                  .OlePropertyGet("nodeValue")
+                  .ToAnsi(),
+        Cp932::fromUtf8("表示～文字"));
 }
 
 TEST(BrowserNavigation, FileInputTakesTabThenSpaceAndOurDialogSetsTheFile)
@@ -208,11 +218,11 @@ TEST(BrowserNavigation, FileInputTakesTabThenSpaceAndOurDialogSetsTheFile)
     ASSERT_TRUE(waitUntil([] { return !browser().OlePropertyGet("Busy").ToBool(); }, 5000));
     EXPECT_EQ(input.OlePropertyGet("files").OlePropertyGet("length").ToInt(), 1);
     EXPECT_EQ(input.OlePropertyGet("files").OleFunction("item", 0).OlePropertyGet("name").ToString(),
-              QStringLiteral("写真1.jpg"));
+        QStringLiteral("写真1.jpg"));
 
     // Cancelled: nothing changes, the browser is not busy any more.
     cdp.call("Runtime.evaluate",
-             {{"expression", "document.getElementsByName('ImageFile1')[0].click()"}, {"userGesture", true}});
+        { { "expression", "document.getElementsByName('ImageFile1')[0].click()" }, { "userGesture", true } });
     ASSERT_TRUE(waitUntil([] { return fileDialog() != nullptr; }, 5000));
     fileDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     ASSERT_TRUE(waitUntil([] { return !browser().OlePropertyGet("Busy").ToBool(); }, 5000));

@@ -49,7 +49,7 @@ Variant form(const Variant& doc, int k)
     return doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", k);
 }
 
-}  // namespace
+} // namespace
 
 TEST(BrowserObjectModel, WalksFormsAndElementsWithLegacySemantics)
 {
@@ -61,7 +61,7 @@ TEST(BrowserObjectModel, WalksFormsAndElementsWithLegacySemantics)
     Variant f0 = form(doc, 0);
     EXPECT_EQ(f0.OleFunction("item", QStringLiteral("Title")).OlePropertyGet("value").ToString(), "初期値");
     EXPECT_EQ(form(doc, 1).OleFunction("item", QStringLiteral("Title")).OlePropertyGet("value").ToString(),
-              "二番目");
+        "二番目");
     EXPECT_TRUE(f0.OleFunction("item", QStringLiteral("missing")).IsNull());
     EXPECT_TRUE(f0.OleFunction("item", QStringLiteral("title")).IsNull()) << "names are case-sensitive";
 
@@ -85,11 +85,12 @@ TEST(BrowserObjectModel, WalksFormsAndElementsWithLegacySemantics)
     Variant style = styled.OleFunction("getAttribute", QStringLiteral("style"));
     style.OlePropertySet("cssText", QStringLiteral("ime-mode:disabled"));
     EXPECT_EQ(style.OlePropertyGet("cssText").ToString(), "ime-mode:disabled");
-    EXPECT_EQ(styled.OleFunction("getAttribute", QStringLiteral("style")).OlePropertyGet("color").ToString(), "")
+    EXPECT_EQ(
+        styled.OleFunction("getAttribute", QStringLiteral("style")).OlePropertyGet("color").ToString(), "")
         << "the old inline style is replaced";
     Variant link = doc.OleFunction("getElementById", QStringLiteral("relative"));
     EXPECT_EQ(link.OleFunction("getAttribute", QStringLiteral("href")).ToUtf8(),
-              session().site().siteUrl("/fixture/target?from=link"));
+        session().site().siteUrl("/fixture/target?from=link"));
     EXPECT_EQ(link.OlePropertyGet("firstChild").OlePropertyGet("nodeValue").ToString(), "相対リンク");
     Variant cellLink = doc.OleFunction("getElementById", QStringLiteral("celllink"));
     Variant parent = cellLink.OlePropertyGet("parentNode");
@@ -101,29 +102,38 @@ TEST(BrowserObjectModel, WalksFormsAndElementsWithLegacySemantics)
     Variant next = parent.OlePropertyGet("nextSibling");
     EXPECT_EQ(next.OlePropertyGet("nodeName").ToString(), "TD");
     EXPECT_EQ(next.OlePropertyGet("firstChild").OlePropertyGet("nodeValue").ToString(), "12,000 円");
-    EXPECT_EQ(doc.OleFunction("getElementById", QStringLiteral("row")).OlePropertyGet("ChildNodes")
-                  .OlePropertyGet("length").ToInt(),
-              2);
+    EXPECT_EQ(doc.OleFunction("getElementById", QStringLiteral("row"))
+                  .OlePropertyGet("ChildNodes")
+                  .OlePropertyGet("length")
+                  .ToInt(),
+        2);
     EXPECT_TRUE(next.OlePropertyGet("nextSibling").IsNull());
 
     // Nodes: first child type, empty children.
     Variant para = doc.OleFunction("getElementById", QStringLiteral("para"));
     EXPECT_EQ(para.OlePropertyGet("firstChild").OlePropertyGet("nodeType").ToInt(), 1);
-    EXPECT_EQ(para.OlePropertyGet("firstChild").OlePropertyGet("nextSibling").OlePropertyGet("nodeType").ToInt(), 3);
-    EXPECT_TRUE(doc.OleFunction("getElementById", QStringLiteral("empty")).OlePropertyGet("firstChild").IsNull());
+    EXPECT_EQ(
+        para.OlePropertyGet("firstChild").OlePropertyGet("nextSibling").OlePropertyGet("nodeType").ToInt(),
+        3);
+    EXPECT_TRUE(
+        doc.OleFunction("getElementById", QStringLiteral("empty")).OlePropertyGet("firstChild").IsNull());
     EXPECT_TRUE(doc.OleFunction("getElementById", QStringLiteral("nosuch")).IsNull());
 
     // Sets by name and tag, flags.
-    EXPECT_EQ(doc.OleFunction("getElementsByName", QStringLiteral("Shipping")).OlePropertyGet("length").ToInt(), 3);
-    EXPECT_EQ(doc.OleFunction("getElementsByTagName", QStringLiteral("blink")).OlePropertyGet("length").ToInt(), 0);
+    EXPECT_EQ(
+        doc.OleFunction("getElementsByName", QStringLiteral("Shipping")).OlePropertyGet("length").ToInt(), 3);
+    EXPECT_EQ(
+        doc.OleFunction("getElementsByTagName", QStringLiteral("blink")).OlePropertyGet("length").ToInt(), 0);
     Variant inputs = doc.OleFunction("getElementsByTagName", QStringLiteral("input"));
     EXPECT_GT(inputs.OlePropertyGet("length").ToInt(), 10);
     EXPECT_TRUE(inputs.OleFunction("item", 999).IsNull());
-    EXPECT_TRUE(doc.OleFunction("getElementById", QStringLiteral("auc_submit1")).OlePropertyGet("disabled").ToBool());
+    EXPECT_TRUE(
+        doc.OleFunction("getElementById", QStringLiteral("auc_submit1")).OlePropertyGet("disabled").ToBool());
 
     // Document members.
     EXPECT_EQ(doc.OlePropertyGet("title").ToString(), "要素 \"テスト\"");
     EXPECT_EQ(doc.OlePropertyGet("url").ToUtf8(), session().site().siteUrl("/fixture/elements"));
-    EXPECT_EQ(browser().OlePropertyGet("LocationURL").ToUtf8(), session().site().siteUrl("/fixture/elements"));
+    EXPECT_EQ(
+        browser().OlePropertyGet("LocationURL").ToUtf8(), session().site().siteUrl("/fixture/elements"));
     EXPECT_THROW(doc.OlePropertyGet("noSuchMember"), EOleSysError);
 }

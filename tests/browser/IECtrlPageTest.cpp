@@ -85,7 +85,7 @@ TEST_F(IECtrlPageTest, NamedElementsAreWrittenAndTheFormSendsThem)
     EXPECT_EQ(sent.field("Shipping"), "2");
     EXPECT_EQ(sent.field("AutoExtension"), "1");
     EXPECT_FALSE(sent.hasField("EarlyClosing"));
-    EXPECT_FALSE(sent.hasField("send2"));  // submit() sends no button
+    EXPECT_FALSE(sent.hasField("send2")); // submit() sends no button
 }
 
 TEST_F(IECtrlPageTest, ElementSetsCountReadAndNarrow)
@@ -105,7 +105,7 @@ TEST_F(IECtrlPageTest, ElementSetsCountReadAndNarrow)
     const std::string absolute = session().site().itemHostUrl("/jp/auction/t100000001");
     EXPECT_EQ(d.GetItemText(0), QString::fromUtf8("相対リンク"));
     EXPECT_EQ(d.GetItemAttribute(1, "href"), absolute);
-    EXPECT_EQ(d.GetItemText(2), QString());  // its first child is an element
+    EXPECT_EQ(d.GetItemText(2), QString()); // its first child is an element
     EXPECT_TRUE(d.ItemHasChildNodes(2));
     EXPECT_EQ(d.GetItemAttribute(0, "title"), "");
     EXPECT_EQ(d.GetItemText(9), QString());
@@ -132,7 +132,7 @@ TEST_F(IECtrlPageTest, ElementSetsCountReadAndNarrow)
     EXPECT_EQ(d.ClickElement(), -1);
     ASSERT_EQ(d.GetElementsByTagName("a"), 0);
     ASSERT_EQ(d.SelectItem(0), 0);
-    EXPECT_EQ(d.ClickElement(), 0);  // a link to a new page: waits for it
+    EXPECT_EQ(d.ClickElement(), 0); // a link to a new page: waits for it
     EXPECT_EQ(d.GetTitle(), Sjis("到着"));
     ASSERT_EQ(session().site().records("fixture_target").size(), 1u);
     EXPECT_EQ(session().site().records("fixture_target")[0].field("from"), "link");
@@ -145,8 +145,8 @@ TEST_F(IECtrlPageTest, NodesOfATableRowAndTexts)
 
     ASSERT_EQ(d.GetElementsByTagName("td"), 0);
     const Variant cells = d.Elements;
-    EXPECT_EQ(d.GetItemChildType(0, cells), 1);  // the link
-    EXPECT_EQ(d.GetItemChildType(1, cells), 3);  // the price text
+    EXPECT_EQ(d.GetItemChildType(0, cells), 1); // the link
+    EXPECT_EQ(d.GetItemChildType(1, cells), 3); // the price text
     Variant cell, link, parent, next;
     ASSERT_EQ(d.GetItem(0, cells, cell), 0);
     ASSERT_TRUE(d.GetFirstChild(cell, link));
@@ -194,4 +194,4 @@ TEST_F(IECtrlPageTest, WaitsForASlowPageAndGivesUpOnOneThatNeverCompletes)
     EXPECT_EQ(d.GetFormValue(0, "Title"), Sjis("途中"));
 }
 
-}  // namespace
+} // namespace

@@ -42,12 +42,13 @@ TEST(IECtrlStartup, StartsABrowserWhenNoneRunsAndAttachesToTheLastOne)
     ASSERT_EQ(first.NavigateComplete(session.site().siteUrl("/fixture/target?from=first")), 0);
 
     Variant second = session.startBrowser();
-    second.OleProcedure("Navigate2", Variant::FromUtf8(session.site().siteUrl("/fixture/target?from=second")));
+    second.OleProcedure(
+        "Navigate2", Variant::FromUtf8(session.site().siteUrl("/fixture/target?from=second")));
     ASSERT_EQ(session.browserPids().size(), 2u);
 
     IECtrl attached;
     EXPECT_NE(attached.Startup(), 0u);
-    EXPECT_EQ(session.browserPids().size(), 2u);  // nothing new started
+    EXPECT_EQ(session.browserPids().size(), 2u); // nothing new started
     ASSERT_EQ(attached.GetDocument(), 0);
     EXPECT_EQ(attached.WaitComplete(10), 0);
     EXPECT_NE(attached.GetURL().find("from=second"), std::string::npos) << attached.GetURL();
@@ -78,7 +79,7 @@ TEST_F(IECtrlLostBrowser, KilledDuringAWait)
     EXPECT_EQ(driver.Navigate(session.site().siteUrl("/fixture/never")), -99);
     EXPECT_TRUE(IsLostBrowserCode(driver.ErrorCode)) << std::hex << driver.ErrorCode;
     EXPECT_FALSE(driver.ErrorMessage.isEmpty());
-    EXPECT_TRUE(sink.messages.empty());  // recorded, not shown
+    EXPECT_TRUE(sink.messages.empty()); // recorded, not shown
 }
 
 TEST_F(IECtrlLostBrowser, KilledBeforeElementCalls)
@@ -114,4 +115,4 @@ TEST_F(IECtrlLostBrowser, DroppedConnectionEndsWithinTheWait)
     EXPECT_TRUE(driver.ExistsByName("Title"));
 }
 
-}  // namespace
+} // namespace

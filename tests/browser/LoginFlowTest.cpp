@@ -80,7 +80,8 @@ TEST_F(LoginFlowTest, LogsInAndAfterTheBrowserDiesLogsInAgain)
     ASSERT_NE(main->Browser.ErrorCode, 0);
     EXPECT_EQ(main->HandleBrowserFailure(), BrowserFailure::Reconnect);
     ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].text, QStringLiteral("Internet Explorerから切断されています。接続し直します。"));
+    EXPECT_EQ(
+        sink.messages[0].text, QStringLiteral("Internet Explorerから切断されています。接続し直します。"));
     EXPECT_EQ(session.browserPids().size(), 1u);
     expectLoggedIn(2);
     for (const auto& m : sink.messages)
@@ -93,7 +94,7 @@ TEST_F(LoginFlowTest, WrongAccountIsSentAsStoredAndTheSiteRefusesIt)
     main->StartIEClick(nullptr);
     ASSERT_TRUE(session.site().waitForRecord("login", 10000));
     EXPECT_TRUE(session.site().records("login").back().field("passwd") == "plain-but-wrong");
-    EXPECT_TRUE(sink.messages.empty());  // the site's own page says so
+    EXPECT_TRUE(sink.messages.empty()); // the site's own page says so
 }
 
-}  // namespace
+} // namespace

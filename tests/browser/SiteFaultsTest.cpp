@@ -15,16 +15,17 @@ using Clock = std::chrono::steady_clock;
 
 struct SiteClient {
     PracticeSite site;
-    httplib::Client client{"127.0.0.1", 0};
+    httplib::Client client { "127.0.0.1", 0 };
 
-    SiteClient() : client("127.0.0.1", (site.start(), site.httpPort()))
+    SiteClient()
+        : client("127.0.0.1", (site.start(), site.httpPort()))
     {
         client.set_read_timeout(5, 0);
-        client.set_default_headers({{"Host", "auctions.kiotu.test"}});
+        client.set_default_headers({ { "Host", "auctions.kiotu.test" } });
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(SiteFaults, TransportFaultsApplyToTheArmedRouteOnly)
 {
@@ -39,10 +40,10 @@ TEST(SiteFaults, TransportFaultsApplyToTheArmedRouteOnly)
     EXPECT_NE(answer->body.find("トップへ"), std::string::npos);
     EXPECT_EQ(c.client.Get("/fixture/target")->status, 200) << "armed for one request";
 
-    c.site.armFault({"no_change", "/fixture/target"});
+    c.site.armFault({ "no_change", "/fixture/target" });
     EXPECT_EQ(c.client.Get("/fixture/target")->status, 204);
 
-    c.site.armFault({"drop", "/fixture/target"});
+    c.site.armFault({ "drop", "/fixture/target" });
     EXPECT_FALSE(c.client.Get("/fixture/target")) << "no answer at all";
     EXPECT_EQ(c.client.Get("/jp")->status, 200);
 
@@ -54,7 +55,7 @@ TEST(SiteFaults, TransportFaultsApplyToTheArmedRouteOnly)
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(550));
 
     // A stalled answer is held until the faults are cleared.
-    c.site.armFault({"stall", "/fixture/elements"});
+    c.site.armFault({ "stall", "/fixture/elements" });
     std::thread clearer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         c.site.clearFaults();
@@ -79,11 +80,11 @@ TEST(SiteFaults, FormPostsAreRecordedInOrderAndUnchanged)
 {
     SiteClient c;
     auto answer = c.client.Post("/fixture/submit", "b=2&a=%20x+y%0D%0Az&b=%E6%97%A5&empty=&flag",
-                                "application/x-www-form-urlencoded");
+        "application/x-www-form-urlencoded");
     ASSERT_TRUE(answer);
     SiteRecord sent = c.site.records("fixture_submit").back();
-    const SiteFields expected = {{"method", "POST"}, {"b", "2"},     {"a", " x y\r\nz"},
-                                 {"b", "日"},        {"empty", ""}, {"flag", ""}};
+    const SiteFields expected = { { "method", "POST" }, { "b", "2" }, { "a", " x y\r\nz" }, { "b", "日" },
+        { "empty", "" }, { "flag", "" } };
     EXPECT_EQ(sent.fields, expected);
     EXPECT_FALSE(sent.time.empty());
 

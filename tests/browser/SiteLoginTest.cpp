@@ -27,16 +27,23 @@ struct LoginPage {
     Variant ie;
     Variant doc;
 
-    explicit LoginPage(BrowserSession& session) : ie(session.startBrowser()), doc(ie.OlePropertyGet("Document")) {}
+    explicit LoginPage(BrowserSession& session)
+        : ie(session.startBrowser())
+        , doc(ie.OlePropertyGet("Document"))
+    {
+    }
 
     bool complete() const
     {
-        return !ie.OlePropertyGet("Busy").ToBool() && doc.OlePropertyGet("ReadyState").ToString() == "complete";
+        return !ie.OlePropertyGet("Busy").ToBool()
+            && doc.OlePropertyGet("ReadyState").ToString() == "complete";
     }
 
     Variant field(const char* name) const
     {
-        return doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", 0)
+        return doc.OlePropertyGet("all")
+            .OleFunction("tags", QStringLiteral("form"))
+            .OleFunction("item", 0)
             .OleFunction("item", QString::fromUtf8(name));
     }
 
@@ -47,13 +54,15 @@ struct LoginPage {
         ASSERT_EQ(doc.OlePropertyGet("title").ToString(), "ログイン") << doc.OlePropertyGet("url").ToUtf8();
         field("login").OlePropertySet("value", Variant::FromUtf8(id));
         field("passwd").OlePropertySet("value", Variant::FromUtf8(password));
-        doc.OlePropertyGet("all").OleFunction("tags", QStringLiteral("form")).OleFunction("item", 0)
+        doc.OlePropertyGet("all")
+            .OleFunction("tags", QStringLiteral("form"))
+            .OleFunction("item", 0)
             .OleProcedure("submit", 0);
         ASSERT_TRUE(waitUntil([&] { return complete(); }));
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(SiteLogin, AccountIsCheckedRecordedAndLeadsToTheTopPage)
 {
@@ -77,7 +86,7 @@ TEST(SiteLogin, AccountIsCheckedRecordedAndLeadsToTheTopPage)
 
     // A return address off the auction site goes to the top page instead.
     page.logIn(site.loginHostUrl("/config/login?.done=http://elsewhere.test/jp"), "practice_seller",
-               "practice-pass");
+        "practice-pass");
     EXPECT_EQ(page.ie.OlePropertyGet("LocationURL").ToUtf8(), site.siteUrl("/jp"));
 }
 
@@ -87,7 +96,9 @@ TEST(SiteLogin, PageFaultsChangeTheFields)
     PracticeSite& site = session.site();
     LoginPage page(session);
     auto countByName = [&](const char* name) {
-        return page.doc.OleFunction("getElementsByName", QString::fromUtf8(name)).OlePropertyGet("length").ToInt();
+        return page.doc.OleFunction("getElementsByName", QString::fromUtf8(name))
+            .OlePropertyGet("length")
+            .ToInt();
     };
     struct Case {
         const char* fault;
@@ -96,14 +107,14 @@ TEST(SiteLogin, PageFaultsChangeTheFields)
         bool inForm0;
     };
     const Case cases[] = {
-        {"", 1, 1, true},
-        {"login_no_fields", 0, 0, false},
-        {"login_passwd_only", 0, 1, true},
-        {"login_in_form1", 1, 1, false},
+        { "", 1, 1, true },
+        { "login_no_fields", 0, 0, false },
+        { "login_passwd_only", 0, 1, true },
+        { "login_in_form1", 1, 1, false },
     };
     for (const Case& c : cases) {
         if (*c.fault)
-            site.armFault({c.fault, "/config/login"});
+            site.armFault({ c.fault, "/config/login" });
         page.ie.OleProcedure("Navigate2", Variant::FromUtf8(site.loginUrl()));
         ASSERT_TRUE(waitUntil([&] { return page.complete(); }));
         EXPECT_EQ(countByName("login"), c.logins) << c.fault;

@@ -165,14 +165,15 @@ QColor screenPixel(int x, int y)
     return screen->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
 }
 
-}  // namespace
+} // namespace
 
 TEST(BarWindow, ShowsShapedAtTheBottomOfTheWorkArea)
 {
     ShownBar b;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(b.bar->size(), QSize(930, 135));
-    EXPECT_EQ(b.bar->frameGeometry().topLeft(), QPoint(0, area.height() - 135)) << "first run: nothing stored";
+    EXPECT_EQ(b.bar->frameGeometry().topLeft(), QPoint(0, area.height() - 135))
+        << "first run: nothing stored";
 
     const QPoint origin = b.bar->geometry().topLeft();
     // The pictures are pure red right of the title tab along the top.
@@ -188,7 +189,7 @@ TEST(BarWindow, IsDraggedByAFreeSpot)
     Pointer pointer;
     ASSERT_TRUE(pointer.ok());
     const QPoint before = b.bar->frameGeometry().topLeft();
-    const QPoint grip = before + QPoint(20, 115);  // below the side button, beside the panels
+    const QPoint grip = before + QPoint(20, 115); // below the side button, beside the panels
     pointer.drag(grip, grip + QPoint(150, -200));
     ASSERT_TRUE(waitFor([&] { return b.bar->frameGeometry().topLeft() != before; }));
     settle(200);
@@ -207,13 +208,13 @@ TEST(BarWindow, StandByBarAutoHidesAndComesBack)
     ASSERT_TRUE(pointer.ok());
     b.bar->move(100, 300);
     settle(200);
-    b.bar->SideButtonClick();  // the pins are on the main panel
+    b.bar->SideButtonClick(); // the pins are on the main panel
     const QPoint pin = b.bar->Image3->mapToGlobal(QPoint(8, 8));
     pointer.click(pin);
     ASSERT_TRUE(b.bar->Timer5->isActive()) << "the pin arms auto-hide";
 
     const QRect bar = b.bar->geometry();
-    pointer.moveTo(bar.right() + 1, bar.center().y());  // the right edge still counts
+    pointer.moveTo(bar.right() + 1, bar.center().y()); // the right edge still counts
     settle(600);
     EXPECT_TRUE(b.bar->isVisible());
 
@@ -285,18 +286,33 @@ void installData(const QString& config)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(ini);
     const char* const fields[] = {
-        "[SYSTEM]", "SECTION_NUM=1", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
-        "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2",
-        "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1", "KESSAI_DEFAULT_NUM=1",
-        "[SECTION1]", "NUM=2", "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000",
-        "NAME2=BidOrBuyPrice", "TYPE2=TEXT", "VALUE2=3000",
+        "[SYSTEM]",
+        "SECTION_NUM=1",
+        "SHOUHIN_TITLE=Title",
+        "SHOUHIN_SETUMEI=Description",
+        "KAISI_PRICE_SEC_POS=1",
+        "KAISI_PRICE_ITEM_POS=1",
+        "KIBOU_PRICE_SEC_POS=1",
+        "KIBOU_PRICE_ITEM_POS=2",
+        "BANK_NAME_NUM=1",
+        "SONOTA_KESSAI_NUM=1",
+        "BANK_DEFAULT_NUM=1",
+        "KESSAI_DEFAULT_NUM=1",
+        "[SECTION1]",
+        "NUM=2",
+        "NAME1=StartPrice",
+        "TYPE1=TEXT",
+        "VALUE1=1000",
+        "NAME2=BidOrBuyPrice",
+        "TYPE2=TEXT",
+        "VALUE2=3000",
     };
     std::ofstream def(QFile::encodeName(config + QStringLiteral("/Kiotu/FieldsDefine.ini")).toStdString());
     for (const char* line : fields)
         def << line << "\r\n";
 }
 
-}  // namespace
+} // namespace
 
 TEST(BarWindow, SecondStartBringsTheFirstToFrontAndExits)
 {

@@ -215,7 +215,8 @@ TEST_F(BrowserKeysTest, ControlVPastesTheClipboard)
     ClipboardOwner clipboard("/home/seller/pictures/1.jpg");
     ASSERT_TRUE(clipboard.owns());
     Focus("field");
-    Send("^v", true, [&] { return Element("field").OlePropertyGet("value").ToString() == "/home/seller/pictures/1.jpg"; });
+    Send("^v", true,
+        [&] { return Element("field").OlePropertyGet("value").ToString() == "/home/seller/pictures/1.jpg"; });
 }
 
 TEST_F(BrowserKeysTest, ControlF4ClosesTheTab)

@@ -149,9 +149,9 @@ TEST_F(SendKeysTest, NamedKeysArriveAsThoseKeys)
     field->installEventFilter(&recorder);
     // F13 to F16, Break and Clear have no key of their own on this
     // keyboard: the sender lends them unused key codes
-    const std::vector<unsigned> expected = { XK_F1, XK_F10, XK_F12, XK_F13, XK_F16, XK_Help, XK_Print,
-        XK_Break, XK_Insert, XK_Home, XK_End, XK_Prior, XK_Next, XK_Left, XK_Right, XK_BackSpace, XK_Delete,
-        XK_Escape, XK_Clear, XK_Return };
+    const std::vector<unsigned> expected
+        = { XK_F1, XK_F10, XK_F12, XK_F13, XK_F16, XK_Help, XK_Print, XK_Break, XK_Insert, XK_Home, XK_End,
+              XK_Prior, XK_Next, XK_Left, XK_Right, XK_BackSpace, XK_Delete, XK_Escape, XK_Clear, XK_Return };
     Send("{F1}{F10}{F12}{F13}{F16}{HELP}{PRTSC}{BREAK}{INS}{HOME}{END}{PGUP}{PGDN}{LEFT}{RIGHT}{BS}{DELETE}"
          "{ESC}{CLEAR}{ENTER}",
         true, [&] { return recorder.keys.size() >= expected.size(); });
@@ -168,7 +168,9 @@ TEST_F(SendKeysTest, CapsLockKeyTogglesCapsLock)
 TEST_F(SendKeysTest, TypesNothingForADoubleByteCharacter)
 {
     // "aあb" in CP932
-    Send("a\x82\xA0" "b", true, [&] { return field->text() == QStringLiteral("ab"); });
+    Send("a\x82\xA0"
+         "b",
+        true, [&] { return field->text() == QStringLiteral("ab"); });
     EXPECT_EQ(field->text(), QStringLiteral("ab"));
 }
 

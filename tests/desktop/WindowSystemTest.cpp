@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "automation/IECtrl.h"
-#include "platform/win/Windows.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/win/Windows.h"
 #include "tests/support/DesktopSession.h"
 
 #include <X11/Xatom.h>
@@ -47,13 +47,15 @@ protected:
     ~WindowSystemTest() override { WindowSystem::closeDefault(); }
 
     // A framed top-level window, shown and managed.
-    std::unique_ptr<QWidget> showWindow(const QString& title, const QRect& geometry = QRect(200, 150, 400, 300))
+    std::unique_ptr<QWidget> showWindow(
+        const QString& title, const QRect& geometry = QRect(200, 150, 400, 300))
     {
         auto widget = std::make_unique<QWidget>();
         widget->setWindowTitle(title);
         widget->setGeometry(geometry);
         widget->show();
-        EXPECT_TRUE(waitUntil([&] { return managed(widget->winId()); })) << qPrintable(title) << " never appeared";
+        EXPECT_TRUE(waitUntil([&] { return managed(widget->winId()); }))
+            << qPrintable(title) << " never appeared";
         return widget;
     }
 
@@ -61,8 +63,8 @@ protected:
     bool managed(HWND window)
     {
         auto list = property(DefaultRootWindow(m_x.get()), "_NET_CLIENT_LIST", XA_WINDOW);
-        return std::find(list.begin(), list.end(), long(window)) != list.end() &&
-               property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4;
+        return std::find(list.begin(), list.end(), long(window)) != list.end()
+            && property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4;
     }
 
     std::vector<long> property(HWND window, const char* name, Atom type)
@@ -73,8 +75,9 @@ protected:
         unsigned char* data = nullptr;
         std::vector<long> values;
         if (XGetWindowProperty(m_x.get(), window, XInternAtom(m_x.get(), name, False), 0, 64, False, type,
-                               &actualType, &format, &count, &after, &data) == Success &&
-            data) {
+                &actualType, &format, &count, &after, &data)
+                == Success
+            && data) {
             auto* items = reinterpret_cast<long*>(data);
             values.assign(items, items + count);
             XFree(data);
@@ -98,7 +101,7 @@ TEST_F(WindowSystemTest, FindsTopLevelWindowsByTheirExactTitle)
     auto other = showWindow(QStringLiteral("アップロードするファイルの選択 (2)"));
 
     EXPECT_EQ(FindWindowByTitle(QStringLiteral("アップロードするファイルの選択")), upload->winId());
-    EXPECT_EQ(FindWindowByTitle(QStringLiteral("アップロード")), 0u);  // a part is not the title
+    EXPECT_EQ(FindWindowByTitle(QStringLiteral("アップロード")), 0u); // a part is not the title
     EXPECT_EQ(FindWindowByTitle(QStringLiteral("No such window")), 0u);
 
     // A client that sets only the old WM_NAME is found too.
@@ -136,12 +139,12 @@ TEST_F(WindowSystemTest, SetForegroundWindowActivatesAndRaises)
 {
     auto first = showWindow(QStringLiteral("First window"));
     auto second = showWindow(QStringLiteral("Second window"));
-    for (QWidget* w : {first.get(), second.get(), first.get()}) {
+    for (QWidget* w : { first.get(), second.get(), first.get() }) {
         SCOPED_TRACE(qPrintable(w->windowTitle()));
         EXPECT_TRUE(SetForegroundWindow(w->winId()));
         EXPECT_TRUE(waitUntil([&] { return activeWindow() == w->winId(); }));
         EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == w->winId(); }));
-        EXPECT_TRUE(waitUntil([&] {  // on top
+        EXPECT_TRUE(waitUntil([&] { // on top
             auto stacking = property(DefaultRootWindow(m_x.get()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
             return !stacking.empty() && HWND(stacking.back()) == w->winId();
         }));
@@ -166,11 +169,11 @@ TEST_F(WindowSystemTest, PlacementStandsExactlyWhereAsked)
         int height, width, top, left;
     };
     const Case cases[] = {
-        {framed.get(), 100, 200, 10, 20},  // the placement call's own example
-        {framed.get(), 600, 800, 0, 0},
-        {framed.get(), 300, 500, -10, -10},
-        {frameless.get(), 135, 930, 889, 0},
-        {frameless.get(), 135, 930, 40, 300},
+        { framed.get(), 100, 200, 10, 20 }, // the placement call's own example
+        { framed.get(), 600, 800, 0, 0 },
+        { framed.get(), 300, 500, -10, -10 },
+        { frameless.get(), 135, 930, 889, 0 },
+        { frameless.get(), 135, 930, 40, 300 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2,%3 %4x%5")
@@ -208,7 +211,7 @@ TEST_F(WindowSystemTest, MaximisedWindowReportsItsNormalRectangle)
     window->showMaximized();
     ASSERT_TRUE(waitUntil([&] { return window->frameGeometry().width() > 1000; }));
     browser.GetWindowPlace(id, height, width, top, left);
-    EXPECT_EQ((std::vector<int>{left, top, width, height}), (std::vector<int>{150, 100, 400, 300}));
+    EXPECT_EQ((std::vector<int> { left, top, width, height }), (std::vector<int> { 150, 100, 400, 300 }));
 }
 
 // The functions are listed one by one (the "all but" form is not read by
@@ -228,10 +231,10 @@ TEST_F(WindowSystemTest, RemoveCloseMenuTakesOnlyCloseAway)
     RemoveCloseMenu(id);
     std::vector<long> hints = property(id, "_MOTIF_WM_HINTS", hintsAtom);
     ASSERT_EQ(hints.size(), 5u);
-    EXPECT_TRUE(hints[0] & 1);          // the functions are given
+    EXPECT_TRUE(hints[0] & 1); // the functions are given
     EXPECT_EQ(hints[1], 2 | 4 | 8 | 16); // resize, move, minimise, maximise; no close, no "all"
     EXPECT_EQ(hints[2], decorationsBefore);
-    EXPECT_TRUE(IsWindow(id));           // the window itself is left alone
+    EXPECT_TRUE(IsWindow(id)); // the window itself is left alone
     EXPECT_EQ(FindWindowByTitle(QStringLiteral("Browser window")), id);
 }
 
@@ -249,4 +252,4 @@ TEST_F(WindowSystemTest, WorkAreaIsTheManagersOne)
     EXPECT_FALSE(SystemParametersInfoA(0x0029, 0, &area, 0));
 }
 
-}  // namespace
+} // namespace

@@ -65,7 +65,7 @@ protected:
 
     void SetUp() override
     {
-        windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT{0, 0, 800, 600});
+        windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT { 0, 0, 800, 600 });
         path = s_session->copyFixture(QStringLiteral("item.xlsx"));
     }
 
@@ -120,8 +120,8 @@ TEST_F(SheetFaults, OfficeKilledDuringASaveLeavesAWholeWorkbook)
     // A workbook with enough cells that a save takes a while, killed at
     // several moments of a save; each next start opens it and finds one
     // whole version, the old or the new.
-    std::string expected;  // what the last round's save must have left
-    for (int delayMs : {0, 40, 150, -1}) {
+    std::string expected; // what the last round's save must have left
+    for (int delayMs : { 0, 40, 150, -1 }) {
         SCOPED_TRACE(delayMs);
         TExcel excel;
         attach(excel);
@@ -131,7 +131,8 @@ TEST_F(SheetFaults, OfficeKilledDuringASaveLeavesAWholeWorkbook)
                 EXPECT_EQ(marker, "new") << "a save reported done is on disk";
             else
                 EXPECT_TRUE(marker == "old" || marker == "new") << marker;
-            EXPECT_EQ(text(excel, 2, 2), "ブルーレイ　レコーダー　①～②") << "the rest of the workbook is intact";
+            EXPECT_EQ(text(excel, 2, 2), "ブルーレイ　レコーダー　①～②")
+                << "the rest of the workbook is intact";
             EXPECT_EQ(text(excel, 200, 4), "説明のテキスト 200");
         }
         if (delayMs < 0) {
@@ -199,7 +200,8 @@ TEST_F(SheetFaults, WorkbookThatCannotBeOpenedFailsTheOpen)
     ASSERT_EQ(excel.Startup(), 0);
     EXPECT_EQ(excel.OpenFile(QFile::encodeName(broken).constData()), -1);
     EXPECT_NE(excel.ErrorCode, 0);
-    EXPECT_EQ(excel.OpenFile(QFile::encodeName(s_session->path(QStringLiteral("none.xlsx"))).constData()), -1);
+    EXPECT_EQ(
+        excel.OpenFile(QFile::encodeName(s_session->path(QStringLiteral("none.xlsx"))).constData()), -1);
     EXPECT_NE(excel.ErrorCode, 0);
     // Protected by a password, with no one to ask for it: a failed open.
     QString locked = s_session->path(QStringLiteral("locked.xls"));
@@ -211,4 +213,4 @@ TEST_F(SheetFaults, WorkbookThatCannotBeOpenedFailsTheOpen)
     EXPECT_EQ(excel.Quit(), 0);
 }
 
-}  // namespace
+} // namespace

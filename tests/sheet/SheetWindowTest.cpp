@@ -22,7 +22,8 @@ TEST(SheetWindow, ApplicationWindowKeepsItsTitleWhileWorkbooksChange)
     const QString title = QString::fromUtf8(SheetApplicationWindowTitle);
 
     TExcel excel;
-    ASSERT_EQ(excel.Startup(), 0) << (messages.messages.empty() ? "" : messages.messages[0].text.toStdString());
+    ASSERT_EQ(excel.Startup(), 0) << (messages.messages.empty() ? ""
+                                                                : messages.messages[0].text.toStdString());
     ASSERT_NE(excel.Wnd, 0u);
     HWND window = excel.Wnd;
     QString path = session.copyFixture(QStringLiteral("item.xlsx"));
@@ -31,7 +32,7 @@ TEST(SheetWindow, ApplicationWindowKeepsItsTitleWhileWorkbooksChange)
     EXPECT_EQ(FindWindowByTitle(title), window);
     EXPECT_EQ(excel.SetWindowStateNormal(), 0);
     EXPECT_EQ(excel.GetWindowState(), TExcel::xlNormal);
-    excel.App.OlePropertySet("WindowState", -4137);  // maximised
+    excel.App.OlePropertySet("WindowState", -4137); // maximised
     EXPECT_EQ(excel.GetWindowState(), -4137);
     EXPECT_EQ(excel.SetWindowStateNormal(), 0);
     EXPECT_EQ(excel.GetWindowState(), TExcel::xlNormal);
@@ -50,4 +51,4 @@ TEST(SheetWindow, ApplicationWindowKeepsItsTitleWhileWorkbooksChange)
     EXPECT_FALSE(session.lastOffice()->running());
 }
 
-}  // namespace
+} // namespace

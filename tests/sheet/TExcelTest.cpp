@@ -51,7 +51,8 @@ std::string hyperlinkIn(SheetOffice& office, const QString& path, int row, int c
     uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
     uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
     uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
-    uno::Reference<text::XTextFieldsSupplier> cell(sheet->getCellByPosition(col - 1, row - 1), uno::UNO_QUERY_THROW);
+    uno::Reference<text::XTextFieldsSupplier> cell(
+        sheet->getCellByPosition(col - 1, row - 1), uno::UNO_QUERY_THROW);
     auto fields = cell->getTextFields()->createEnumeration();
     rtl::OUString url;
     if (fields->hasMoreElements()) {
@@ -73,13 +74,16 @@ protected:
         s_session = nullptr;
     }
 
-    void SetUp() override { windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT{0, 0, 800, 600}); }
+    void SetUp() override
+    {
+        windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT { 0, 0, 800, 600 });
+    }
 
     void TearDown() override
     {
         auto office = s_session->lastOffice();
         if (office && office->running())
-            ::kill(office->pid(), SIGCONT);  // a test that stopped it must not leave it so
+            ::kill(office->pid(), SIGCONT); // a test that stopped it must not leave it so
         s_session->options.callLimit = std::chrono::milliseconds(10000);
     }
 
@@ -118,7 +122,7 @@ TEST_P(TExcelSheet, WrittenWorkbookReadsBackInAFreshOffice)
         EXPECT_EQ(excel.WriteToCell(2, 1, "00123"), 0);
         EXPECT_EQ(excel.WriteToCell(2, 3, "2026/12/15 19:00:00"), 0);
         EXPECT_EQ(excel.WriteToCell(3, 2, sjis("ＤＶＤ－ＢＯＸ～①　改")), 0);
-        EXPECT_EQ(excel.WriteToCell(3, 7, "00123"), 0);  // a column without text format
+        EXPECT_EQ(excel.WriteToCell(3, 7, "00123"), 0); // a column without text format
         EXPECT_EQ(excel.WriteToCell(2, 4, ""), 0);
         EXPECT_EQ(excel.WriteToHyperlinkCell(3, 5, "https://auctions.kiotu.test/item/x123"), 0);
         EXPECT_EQ(excel.SetBackgroundColor(2, 35), 0);
@@ -144,9 +148,12 @@ TEST_P(TExcelSheet, WrittenWorkbookReadsBackInAFreshOffice)
     EXPECT_EQ(sheet.OlePropertyGet("Cells", 9, 1).OlePropertyGet("NumberFormatLocal").ToUtf8(), "@");
     EXPECT_EQ(sheet.OlePropertyGet("Cells", 9, 3).OlePropertyGet("NumberFormatLocal").ToUtf8(), "@");
     EXPECT_NE(sheet.OlePropertyGet("Cells", 9, 2).OlePropertyGet("NumberFormatLocal").ToUtf8(), "@");
-    EXPECT_EQ(sheet.OlePropertyGet("Cells", 2, 9).OlePropertyGet("Interior").OlePropertyGet("ColorIndex").ToInt(), 35);
-    EXPECT_EQ(sheet.OlePropertyGet("Cells", 3, 1).OlePropertyGet("Interior").OlePropertyGet("ColorIndex").ToInt(),
-              TExcel::xlColorIndexNone);
+    EXPECT_EQ(
+        sheet.OlePropertyGet("Cells", 2, 9).OlePropertyGet("Interior").OlePropertyGet("ColorIndex").ToInt(),
+        35);
+    EXPECT_EQ(
+        sheet.OlePropertyGet("Cells", 3, 1).OlePropertyGet("Interior").OlePropertyGet("ColorIndex").ToInt(),
+        TExcel::xlColorIndexNone);
     EXPECT_EQ(hyperlinkIn(*s_session->lastOffice(), path, 3, 5), "https://auctions.kiotu.test/item/x123");
     EXPECT_EQ(hyperlinkIn(*s_session->lastOffice(), path, 2, 5), "");
     EXPECT_EQ(excel.CloseBook(), 0);
@@ -179,7 +186,8 @@ TEST_P(TExcelSheet, ActiveCellSheetsAndNewBooks)
     EXPECT_EQ(excel.OpenNewBook(), 0);
     excel.SetSheetNo(1);
     EXPECT_EQ(excel.WriteToCell(1, 1, Cp932::fromUtf8("収集 ①")), 0);
-    QString saved = s_session->path(QStringLiteral("collection.") + QFileInfo(QString::fromLatin1(GetParam())).suffix());
+    QString saved = s_session->path(
+        QStringLiteral("collection.") + QFileInfo(QString::fromLatin1(GetParam())).suffix());
     EXPECT_EQ(excel.SaveAs(QFile::encodeName(saved).constData()), 0) << excel.ErrorMessage.toStdString();
     EXPECT_EQ(excel.WriteToCell(1, 1, Cp932::fromUtf8("収集 ②")), 0);
     EXPECT_EQ(excel.SaveAs(QFile::encodeName(saved).constData()), 0) << excel.ErrorMessage.toStdString();
@@ -199,4 +207,4 @@ TEST_P(TExcelSheet, ActiveCellSheetsAndNewBooks)
 
 INSTANTIATE_TEST_SUITE_P(Formats, TExcelSheet, ::testing::Values("item.xlsx", "item.xls"));
 
-}  // namespace
+} // namespace

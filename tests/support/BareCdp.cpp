@@ -22,7 +22,8 @@ BareCdp::BareCdp(const std::string& profileRoot)
         }
     if (m_targetId.empty())
         throw std::runtime_error("the browser has no page");
-    json attached = m_connection->call("Target.attachToTarget", {{"targetId", m_targetId}, {"flatten", true}});
+    json attached
+        = m_connection->call("Target.attachToTarget", { { "targetId", m_targetId }, { "flatten", true } });
     m_sessionId = attached.value("sessionId", std::string());
 }
 
@@ -35,11 +36,11 @@ json BareCdp::call(const std::string& method, const json& params)
 
 json BareCdp::evaluate(const std::string& expression)
 {
-    return call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}})["result"];
+    return call("Runtime.evaluate", { { "expression", expression }, { "returnByValue", true } })["result"];
 }
 
 void BareCdp::closePage()
 {
-    m_connection->call("Target.createTarget", {{"url", "about:blank"}});
-    m_connection->call("Target.closeTarget", {{"targetId", m_targetId}});
+    m_connection->call("Target.createTarget", { { "url", "about:blank" } });
+    m_connection->call("Target.closeTarget", { { "targetId", m_targetId } });
 }

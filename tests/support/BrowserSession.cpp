@@ -16,7 +16,10 @@
 
 namespace fs = std::filesystem;
 
-BrowserSession::BrowserSession() : BrowserSession(Options()) {}
+BrowserSession::BrowserSession()
+    : BrowserSession(Options())
+{
+}
 
 BrowserSession::BrowserSession(Options options)
 {
@@ -32,7 +35,7 @@ BrowserSession::BrowserSession(Options options)
         const char* display = std::getenv("DISPLAY");
         const bool offscreen = qgetenv("QT_QPA_PLATFORM") == "offscreen";
         m_browserOptions.display = display && *display && !offscreen ? BrowserOptions::Display::Headed
-                                                                    : BrowserOptions::Display::Headless;
+                                                                     : BrowserOptions::Display::Headless;
     }
     m_browserOptions.extraArguments = m_site->browserArguments();
     m_browserOptions.dieWithParent = true;
@@ -77,7 +80,7 @@ std::vector<int> BrowserSession::browserPids() const
 void BrowserSession::killBrowsers()
 {
     for (int pid : browserPids()) {
-        kill(-pid, SIGKILL);  // the browser leads its own process group
+        kill(-pid, SIGKILL); // the browser leads its own process group
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }

@@ -30,7 +30,10 @@ DesktopSession* g_current = nullptr;
 constexpr auto kStartTimeout = std::chrono::seconds(15);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("desktop session: " + what); }
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error("desktop session: " + what);
+}
 
 // The end of a log, for a failure message (the log goes with the session).
 std::string logTail(const std::string& path)
@@ -147,7 +150,10 @@ private:
     pid_t m_pid = -1;
 };
 
-void DesktopSession::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+void DesktopSession::DisplayCloser::operator()(_XDisplay* display) const
+{
+    XCloseDisplay(display);
+}
 
 DesktopSession::DesktopSession()
 {
@@ -174,7 +180,10 @@ DesktopSession::~DesktopSession()
     g_current = nullptr;
 }
 
-DesktopSession* DesktopSession::current() { return g_current; }
+DesktopSession* DesktopSession::current()
+{
+    return g_current;
+}
 
 void DesktopSession::startServer()
 {

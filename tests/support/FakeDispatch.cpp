@@ -50,7 +50,8 @@ Variant FakeDispatch::answer(const char* verb, const std::string& name, const st
     auto v = m_values.find(k);
     if (v != m_values.end())
         return v->second;
-    throw EOleSysError(QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
+    throw EOleSysError(
+        QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
 }
 
 Variant FakeDispatch::get(const std::string& name, const std::vector<Variant>& args)

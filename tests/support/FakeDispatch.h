@@ -32,7 +32,7 @@ public:
     Variant call(const std::string& name, const std::vector<Variant>& args) override;
 
     Variant value(const std::string& name) const;
-    int count(const std::string& entry) const;  // times "get busy" etc. was logged
+    int count(const std::string& entry) const; // times "get busy" etc. was logged
 
     std::vector<std::string> log;
     std::vector<std::vector<Variant>> logArgs;

@@ -7,7 +7,7 @@ QString hex(HWND window)
     return QStringLiteral("0x") + QString::number(window, 16);
 }
 
-}  // namespace
+} // namespace
 
 FakeWindowSystem::FakeWindowSystem()
 {
@@ -22,7 +22,7 @@ FakeWindowSystem::~FakeWindowSystem()
 HWND FakeWindowSystem::addWindow(const QString& title, const RECT& normal)
 {
     HWND id = m_next++;
-    m_windows[id] = Window{title, normal};
+    m_windows[id] = Window { title, normal };
     return id;
 }
 

@@ -13,7 +13,7 @@ class FakeWindowSystem : public WindowSystem {
 public:
     struct Window {
         QString title;
-        RECT normal;  // the normal (restored) rectangle
+        RECT normal; // the normal (restored) rectangle
         bool maximized = false;
         bool closeRemoved = false;
     };
@@ -46,6 +46,6 @@ private:
     std::map<HWND, Window> m_windows;
     HWND m_next = 0x101;
     HWND m_active = 0;
-    RECT m_workArea{0, 0, 1280, 984};
+    RECT m_workArea { 0, 0, 1280, 984 };
     QStringList m_log;
 };

@@ -16,18 +16,9 @@ struct PunctuationKey {
 };
 
 constexpr PunctuationKey kPunctuation[] = {
-    { 0xBD, '-', '=' },
-    { 0xDE, '^', '~' },
-    { 0xDC, '\\', '|' },
-    { 0xC0, '@', '`' },
-    { 0xDB, '[', '{' },
-    { 0xBB, ';', '+' },
-    { 0xBA, ':', '*' },
-    { 0xDD, ']', '}' },
-    { 0xBC, ',', '<' },
-    { 0xBE, '.', '>' },
-    { 0xBF, '/', '?' },
-    { 0xE2, 0, '_' }, // the "ro" key: backslash without SHIFT as well
+    { 0xBD, '-', '=' }, { 0xDE, '^', '~' }, { 0xDC, '\\', '|' }, { 0xC0, '@', '`' }, { 0xDB, '[', '{' },
+    { 0xBB, ';', '+' }, { 0xBA, ':', '*' }, { 0xDD, ']', '}' }, { 0xBC, ',', '<' }, { 0xBE, '.', '>' },
+    { 0xBF, '/', '?' }, { 0xE2, 0, '_' }, // the "ro" key: backslash without SHIFT as well
 };
 
 constexpr char kShiftedDigits[] = "!\"#$%&'()";
@@ -69,9 +60,15 @@ const std::map<BYTE, std::string>& namedKeys()
 
 } // namespace
 
-RecordingKeySink::RecordingKeySink() { KeySink::setCurrent(this); }
+RecordingKeySink::RecordingKeySink()
+{
+    KeySink::setCurrent(this);
+}
 
-RecordingKeySink::~RecordingKeySink() { KeySink::setCurrent(nullptr); }
+RecordingKeySink::~RecordingKeySink()
+{
+    KeySink::setCurrent(nullptr);
+}
 
 void RecordingKeySink::keyDown(BYTE vk)
 {
@@ -113,7 +110,10 @@ SHORT RecordingKeySink::keyScan(char c)
     return -1;
 }
 
-void RecordingKeySink::pump() { events.push_back("pump"); }
+void RecordingKeySink::pump()
+{
+    events.push_back("pump");
+}
 
 std::string RecordingKeySink::log() const
 {

@@ -17,14 +17,14 @@ QString profileDir()
     return QDir(build).filePath(QStringLiteral("sheet-profiles/") + program);
 }
 
-}  // namespace
+} // namespace
 
 SheetSession::SheetSession()
 {
     options.display = SheetDisplay::Headless;
     options.profileDir = profileDir().toStdString();
     options.endWithProgram = true;
-    options.startLimit = std::chrono::milliseconds(180000);  // a busy test machine starts offices slowly
+    options.startLimit = std::chrono::milliseconds(180000); // a busy test machine starts offices slowly
     SheetServerOptions server;
     server.officeSource = [this] { return office(); };
     RegisterSheetServer(server);
@@ -34,7 +34,7 @@ SheetSession::~SheetSession()
 {
     OleServerRegistry::instance().unregisterServer("Excel.Application");
     if (m_office && m_office->running())
-        m_office->kill();  // a test office holds nothing worth a clean exit
+        m_office->kill(); // a test office holds nothing worth a clean exit
     m_office.reset();
 }
 
@@ -56,7 +56,7 @@ QString SheetSession::copyFixture(const QString& name) const
 {
     // The source tree from the test environment, else from where this file was built.
     QString root = qEnvironmentVariable("KIOTU_SOURCE_DIR",
-                                        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../..")));
+        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../..")));
     QString source = QDir(root).filePath(QStringLiteral("tests/sheet/data/") + name);
     QString target = path(name);
     QFile::remove(target);

@@ -12,17 +12,19 @@ TEST(BrowserFailureTest, TheRecordedCodeChoosesTheWay)
         const char* what;
         int code;
         BrowserFailure::Way way;
-        QString text;  // "" for no message
+        QString text; // "" for no message
     };
     const QString lost = QStringLiteral("Internet Explorerから切断されています。接続し直します。");
     const Case cases[] = {
-        {"no failure", 0, BrowserFailure::NoFailure, ""},
-        {"disconnected", HResult::Disconnected, BrowserFailure::Reconnect, lost},
-        {"server unavailable", HResult::ServerUnavailable, BrowserFailure::Reconnect, lost},
-        {"call rejected", HResult::CallRejected, BrowserFailure::Reported,
-         QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\nページの呼び出しに失敗しました")},
-        {"unknown name", HResult::UnknownName, BrowserFailure::Reported,
-         QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\nページの呼び出しに失敗しました")},
+        { "no failure", 0, BrowserFailure::NoFailure, "" },
+        { "disconnected", HResult::Disconnected, BrowserFailure::Reconnect, lost },
+        { "server unavailable", HResult::ServerUnavailable, BrowserFailure::Reconnect, lost },
+        { "call rejected", HResult::CallRejected, BrowserFailure::Reported,
+            QStringLiteral("次のエラーによりInternet "
+                           "Explorerの操作に失敗しました。\n\nページの呼び出しに失敗しました") },
+        { "unknown name", HResult::UnknownName, BrowserFailure::Reported,
+            QStringLiteral("次のエラーによりInternet "
+                           "Explorerの操作に失敗しました。\n\nページの呼び出しに失敗しました") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -39,4 +41,4 @@ TEST(BrowserFailureTest, TheRecordedCodeChoosesTheWay)
     }
 }
 
-}  // namespace
+} // namespace

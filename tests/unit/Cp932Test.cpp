@@ -13,12 +13,12 @@ struct Mapping {
 // and plain Shift-JIS part ways; the rest are ordinary double-byte
 // characters, one with '\' as its second byte.
 const Mapping kMappings[] = {
-    {"～", "\x81\x60"},
-    {"－", "\x81\x7C"},
-    {"①", "\x87\x40"},
-    {"表示", "\x95\x5C\x8E\xA6"},
-    {"ｱ", "\xB1"},
-    {"Kiotu 1.0", "Kiotu 1.0"},
+    { "～", "\x81\x60" },
+    { "－", "\x81\x7C" },
+    { "①", "\x87\x40" },
+    { "表示", "\x95\x5C\x8E\xA6" },
+    { "ｱ", "\xB1" },
+    { "Kiotu 1.0", "Kiotu 1.0" },
 };
 
 TEST(Cp932, ConvertsBothWaysWithTheCodePagesOwnBytes)
@@ -35,25 +35,31 @@ TEST(Cp932, ConvertsBothWaysWithTheCodePagesOwnBytes)
 TEST(Cp932, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     EXPECT_EQ(Cp932::fromUnicode(QStringLiteral("café①")), "caf?\x87\x40");
-    EXPECT_EQ(Cp932::fromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b");
+    EXPECT_EQ(Cp932::fromUtf8("a\xF0\x9F\x98\x80"
+                              "b"),
+        "a?b");
 }
 
 TEST(Cp932, LeftBytesNeverSplitsADoubleByteCharacter)
 {
-    const AnsiString text = Cp932::fromUtf8("aア～b");  // a, 2 bytes, 2 bytes, b
+    const AnsiString text = Cp932::fromUtf8("aア～b"); // a, 2 bytes, 2 bytes, b
     struct Cut {
         std::size_t maxBytes;
         const char* expected;
     };
     const Cut cuts[] = {
-        {0, ""},
-        {1, "a"},
-        {2, "a"},  // would end inside ア
-        {3, "a\x83\x41"},
-        {4, "a\x83\x41"},
-        {5, "a\x83\x41\x81\x60"},
-        {6, "a\x83\x41\x81\x60" "b"},
-        {100, "a\x83\x41\x81\x60" "b"},
+        { 0, "" },
+        { 1, "a" },
+        { 2, "a" }, // would end inside ア
+        { 3, "a\x83\x41" },
+        { 4, "a\x83\x41" },
+        { 5, "a\x83\x41\x81\x60" },
+        { 6,
+            "a\x83\x41\x81\x60"
+            "b" },
+        { 100,
+            "a\x83\x41\x81\x60"
+            "b" },
     };
     for (const auto& c : cuts) {
         SCOPED_TRACE(c.maxBytes);
@@ -63,4 +69,4 @@ TEST(Cp932, LeftBytesNeverSplitsADoubleByteCharacter)
     EXPECT_EQ(Cp932::leftBytes(Cp932::fromUtf8("ｱｲｳ"), 2), "\xB1\xB2");
 }
 
-}  // namespace
+} // namespace

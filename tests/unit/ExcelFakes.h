@@ -24,7 +24,7 @@ struct FakeExcel {
     std::shared_ptr<FakeDispatch> column = FakeDispatch::make();
     std::shared_ptr<FakeDispatch> range = FakeDispatch::make();
     std::shared_ptr<FakeDispatch> links = FakeDispatch::make();
-    std::map<std::pair<int, int>, Variant> cells;  // (row, col) → value
+    std::map<std::pair<int, int>, Variant> cells; // (row, col) → value
     int creations = 0;
 
     FakeExcel()
@@ -44,10 +44,12 @@ struct FakeExcel {
         book->set("Save", Variant()).set("Close", Variant()).set("SaveAs", Variant());
         sheets->set("item", Variant(DispatchPtr(sheet)));
         activeCell->set("Row", 5).set("Column", 6);
-        sheet->on("Cells", [this](const std::vector<Variant>& args) {
-                auto found = cells.find({args.at(0).ToInt(), args.at(1).ToInt()});
-                return found == cells.end() ? Variant(QStringLiteral("")) : found->second;
-            })
+        sheet
+            ->on("Cells",
+                [this](const std::vector<Variant>& args) {
+                    auto found = cells.find({ args.at(0).ToInt(), args.at(1).ToInt() });
+                    return found == cells.end() ? Variant(QStringLiteral("")) : found->second;
+                })
             .set("Rows", Variant(DispatchPtr(row)))
             .set("Columns", Variant(DispatchPtr(column)))
             .set("Range", Variant(DispatchPtr(range)))

@@ -27,28 +27,28 @@ protected:
 
 struct WaitCase {
     const char* what;
-    bool complete;        // WaitComplete, else WaitBusy
+    bool complete; // WaitComplete, else WaitBusy
     int seconds;
-    int busyPolls;        // -1: always busy
+    int busyPolls; // -1: always busy
     const char* readyState;
     int result;
-    int polls;            // reads of "busy"
+    int polls; // reads of "busy"
     int readyStateReads;
-    QString message;      // "" for none
+    QString message; // "" for none
 };
 
 TEST_F(IECtrlWaitTest, PollsWithinTheBudgetAndReports)
 {
     const WaitCase cases[] = {
-        {"idle at once", false, 1, 0, "complete", 0, 1, 0, ""},
-        {"idle after three polls", false, 1, 3, "complete", 0, 4, 0, ""},
-        {"busy all the time", false, 1, -1, "complete", -2, 200, 0, TimedOut},
-        {"more than 120 s", false, 121, 0, "complete", -1, 0, 0, TooLong},
-        {"120 s accepted", false, 120, 5, "complete", 0, 6, 0, ""},
-        {"complete at once", true, 1, 0, "complete", 0, 1, 1, ""},
-        {"ready state read only once idle", true, 1, 2, "complete", 0, 3, 1, ""},
-        {"idle but never complete", true, 1, 0, "interactive", -2, 200, 200, TimedOut},
-        {"complete, more than 120 s", true, 121, 0, "complete", -1, 0, 0, TooLong},
+        { "idle at once", false, 1, 0, "complete", 0, 1, 0, "" },
+        { "idle after three polls", false, 1, 3, "complete", 0, 4, 0, "" },
+        { "busy all the time", false, 1, -1, "complete", -2, 200, 0, TimedOut },
+        { "more than 120 s", false, 121, 0, "complete", -1, 0, 0, TooLong },
+        { "120 s accepted", false, 120, 5, "complete", 0, 6, 0, "" },
+        { "complete at once", true, 1, 0, "complete", 0, 1, 1, "" },
+        { "ready state read only once idle", true, 1, 2, "complete", 0, 3, 1, "" },
+        { "idle but never complete", true, 1, 0, "interactive", -2, 200, 200, TimedOut },
+        { "complete, more than 120 s", true, 121, 0, "complete", -1, 0, 0, TooLong },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,11 +103,11 @@ TEST_F(IECtrlWaitTest, AutomationErrorWhilePollingReachesTheCaller)
     EXPECT_THROW(b.driver.IsBusy(), EOleSysError);
 }
 
-class IECtrlNavigateTest : public IECtrlWaitTest {};
+class IECtrlNavigateTest : public IECtrlWaitTest { };
 
 struct NavigateCase {
     const char* what;
-    bool complete;           // NavigateComplete, else Navigate
+    bool complete; // NavigateComplete, else Navigate
     std::function<void(FakeBrowser&)> arrange;
     int result;
     HRESULT errorCode;
@@ -116,14 +116,16 @@ struct NavigateCase {
 TEST_F(IECtrlNavigateTest, ReturnsTheWaitsCodeOrRecordsTheError)
 {
     const NavigateCase cases[] = {
-        {"navigate, idle", false, [](FakeBrowser&) {}, 0, 0},
-        {"navigate fails", false, [](FakeBrowser& f) { f.ie->fail("Navigate2", HResult::Disconnected); }, -99,
-         HResult::Disconnected},
-        {"navigate, wait fails", false, [](FakeBrowser& f) { f.ie->fail("busy", HResult::ServerUnavailable); },
-         -99, HResult::ServerUnavailable},
-        {"complete, page fails", true, [](FakeBrowser& f) { f.doc->fail("ReadyState", HResult::Disconnected); },
-         -99, HResult::Disconnected},
-        {"complete, page done", true, [](FakeBrowser&) {}, 0, 0},
+        { "navigate, idle", false, [](FakeBrowser&) {}, 0, 0 },
+        { "navigate fails", false, [](FakeBrowser& f) { f.ie->fail("Navigate2", HResult::Disconnected); },
+            -99, HResult::Disconnected },
+        { "navigate, wait fails", false,
+            [](FakeBrowser& f) { f.ie->fail("busy", HResult::ServerUnavailable); }, -99,
+            HResult::ServerUnavailable },
+        { "complete, page fails", true,
+            [](FakeBrowser& f) { f.doc->fail("ReadyState", HResult::Disconnected); }, -99,
+            HResult::Disconnected },
+        { "complete, page done", true, [](FakeBrowser&) {}, 0, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +134,8 @@ TEST_F(IECtrlNavigateTest, ReturnsTheWaitsCodeOrRecordsTheError)
         f.driver.ErrorMessage = QStringLiteral("earlier");
         c.arrange(f);
 
-        const int result = c.complete ? f.driver.NavigateComplete("http://a.test/") : f.driver.Navigate("http://a.test/");
+        const int result
+            = c.complete ? f.driver.NavigateComplete("http://a.test/") : f.driver.Navigate("http://a.test/");
 
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(f.driver.ErrorCode, c.errorCode);
@@ -246,12 +249,12 @@ TEST_F(IECtrlStartupTest, AttachesToTheLastBrowserWindowOfTheList)
 TEST_F(IECtrlStartupTest, StartsABrowserWhenNoWindowIsOne)
 {
     addWindow("/usr/bin/nautilus", 102);
-    addWindow("ium", 105);  // shorter than the program's name: never a match
+    addWindow("ium", 105); // shorter than the program's name: never a match
 
     EXPECT_EQ(driver.Startup(), 900u);
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(fresh.ie->value("Visible").ToBool());
-    EXPECT_GE(fresh.polls, 1);  // it waited while the new browser was busy
+    EXPECT_GE(fresh.polls, 1); // it waited while the new browser was busy
     EXPECT_TRUE(driver.IE == V(fresh.ie));
 }
 
@@ -271,7 +274,8 @@ TEST_F(IECtrlStartupTest, FailuresGiveZero)
 TEST_F(IECtrlStartupTest, WindowHandleAboveTheSignedRange)
 {
     auto w = FakeDispatch::make();
-    w->set("FullName", Variant(QStringLiteral("/usr/lib/chromium/chromium"))).set("HWND", Variant(3000000000.0));
+    w->set("FullName", Variant(QStringLiteral("/usr/lib/chromium/chromium")))
+        .set("HWND", Variant(3000000000.0));
     windows.push_back(V(w));
     EXPECT_EQ(driver.Startup(), 3000000000ul);
 }
@@ -279,16 +283,16 @@ TEST_F(IECtrlStartupTest, WindowHandleAboveTheSignedRange)
 TEST(IECtrlPlacementTest, PlacesAndReadsTheNormalRectangle)
 {
     FakeWindowSystem windows;
-    const HWND w = windows.addWindow(QStringLiteral("w"), RECT{0, 0, 50, 50});
+    const HWND w = windows.addWindow(QStringLiteral("w"), RECT { 0, 0, 50, 50 });
     IECtrl driver;
     EXPECT_TRUE(driver.PlaceWindow(w, 100, 200, 10, 20));
-    EXPECT_EQ(windows.window(w).normal, (RECT{20, 10, 220, 110}));
+    EXPECT_EQ(windows.window(w).normal, (RECT { 20, 10, 220, 110 }));
 
     // a maximised window reports where it returns to
     windows.window(w).maximized = true;
     int height = 0, width = 0, top = 0, left = 0;
     driver.GetWindowPlace(w, height, width, top, left);
-    EXPECT_EQ((std::vector<int>{height, width, top, left}), (std::vector<int>{100, 200, 10, 20}));
+    EXPECT_EQ((std::vector<int> { height, width, top, left }), (std::vector<int> { 100, 200, 10, 20 }));
 }
 
 TEST(LowerTextTest, LowersAsciiAndWideLettersAndKeepsTheRest)
@@ -297,4 +301,4 @@ TEST(LowerTextTest, LowersAsciiAndWideLettersAndKeepsTheRest)
     EXPECT_EQ(LowerText(Cp932::fromUtf8("ＡＢＣ送信")), Cp932::fromUtf8("ａｂｃ送信"));
 }
 
-}  // namespace
+} // namespace

@@ -30,25 +30,24 @@ protected:
 };
 
 // "‐" (0x81 0x5D) ends in ']', "表" (0x95 0x5C) in '\'.
-const std::string kFixture = Cp932::fromUtf8(
-    "; settings\r\n"
-    "[System]\r\n"
-    "INIT_START=1\r\n"
-    "init_start=2\r\n"
-    ";YAHOO_ID=commented\r\n"
-    "  Spaced  =  padded value  \r\n"
-    "Quoted=\"in quotes\"\r\n"
-    "Title=表示～①\r\n"
-    "Count=42\r\n"
-    "Hex=0x1F\r\n"
-    "Bad=12abc\r\n"
-    "Empty=\r\n"
-    "ア=katakana a\r\n"
-    "\r\n"
-    "[A‐B]\r\n"
-    "Key=dbcs section\r\n"
-    "[system]\r\n"
-    "INIT_START=duplicate section\r\n");
+const std::string kFixture = Cp932::fromUtf8("; settings\r\n"
+                                             "[System]\r\n"
+                                             "INIT_START=1\r\n"
+                                             "init_start=2\r\n"
+                                             ";YAHOO_ID=commented\r\n"
+                                             "  Spaced  =  padded value  \r\n"
+                                             "Quoted=\"in quotes\"\r\n"
+                                             "Title=表示～①\r\n"
+                                             "Count=42\r\n"
+                                             "Hex=0x1F\r\n"
+                                             "Bad=12abc\r\n"
+                                             "Empty=\r\n"
+                                             "ア=katakana a\r\n"
+                                             "\r\n"
+                                             "[A‐B]\r\n"
+                                             "Key=dbcs section\r\n"
+                                             "[system]\r\n"
+                                             "INIT_START=duplicate section\r\n");
 
 TEST_F(IniFileTest, ReadsWithProfileSemantics)
 {
@@ -60,22 +59,20 @@ TEST_F(IniFileTest, ReadsWithProfileSemantics)
         const char* expected;
     };
     const Read reads[] = {
-        {"System", "INIT_START", "1"},       // the first of duplicates wins
-        {"SYSTEM", "Init_Start", "1"},       // names ignore case
-        {"System", "YAHOO_ID", "default"},   // comment line
-        {"System", ";YAHOO_ID", "default"},
-        {"System", "Spaced", "padded value"},
-        {"System", "Quoted", "in quotes"},
-        {"System", "Missing", "default"},
-        {"Missing", "INIT_START", "default"},
-        {"System", "Empty", ""},
-        {"A‐B", "Key", "dbcs section"},
-        {"System", "ア", "katakana a"},
-        {"System", "ヂ", "default"},  // 0x83 0x61: its second byte is no letter 'a'
+        { "System", "INIT_START", "1" }, // the first of duplicates wins
+        { "SYSTEM", "Init_Start", "1" }, // names ignore case
+        { "System", "YAHOO_ID", "default" }, // comment line
+        { "System", ";YAHOO_ID", "default" }, { "System", "Spaced", "padded value" },
+        { "System", "Quoted", "in quotes" }, { "System", "Missing", "default" },
+        { "Missing", "INIT_START", "default" }, { "System", "Empty", "" }, { "A‐B", "Key", "dbcs section" },
+        { "System", "ア", "katakana a" },
+        { "System", "ヂ", "default" }, // 0x83 0x61: its second byte is no letter 'a'
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(std::string(r.section) + "/" + r.key);
-        EXPECT_EQ(Cp932::toUtf8(ini.ReadString(Cp932::fromUtf8(r.section), Cp932::fromUtf8(r.key), "default")), r.expected);
+        EXPECT_EQ(
+            Cp932::toUtf8(ini.ReadString(Cp932::fromUtf8(r.section), Cp932::fromUtf8(r.key), "default")),
+            r.expected);
     }
     EXPECT_EQ(ini.ReadUnicode("System", "Title", QString()), QStringLiteral("表示～①"));
     EXPECT_EQ(ini.ReadString("System", "Title", ""), Cp932::fromUtf8("表示～①"));
@@ -89,8 +86,8 @@ TEST_F(IniFileTest, ReadsWithProfileSemantics)
     EXPECT_FALSE(ini.ValueExists("System", "YAHOO_ID"));
     EXPECT_TRUE(ini.SectionExists(Cp932::fromUtf8("a‐B")));
     EXPECT_EQ(ini.ReadSection("System"),
-              (std::vector<AnsiString>{"INIT_START", "init_start", "Spaced", "Quoted", "Title", "Count", "Hex",
-                                       "Bad", "Empty", Cp932::fromUtf8("ア")}));
+        (std::vector<AnsiString> { "INIT_START", "init_start", "Spaced", "Quoted", "Title", "Count", "Hex",
+            "Bad", "Empty", Cp932::fromUtf8("ア") }));
 }
 
 TEST_F(IniFileTest, MissingFileReadsAsDefaults)
@@ -114,17 +111,19 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirLine)
         std::string after;
     };
     const Case cases[] = {
-        {"replace keeps CRLF and the other lines", "; c\r\n[S]\r\nA = 1 \r\nb=2\r\n", "s", "a", "9",
-         "; c\r\n[S]\r\na=9\r\nb=2\r\n"},
-        {"replace keeps LF", "[S]\nA=1\nB=2\n", "S", "B", "3", "[S]\nA=1\nB=3\n"},
-        {"no final line end stays so", "[S]\nA=1", "S", "A", "2", "[S]\nA=2"},
-        {"a new key follows the section's last key", "[S]\r\nA=1\r\n\r\n[T]\r\nX=1\r\n", "S", "B", "2",
-         "[S]\r\nA=1\r\nB=2\r\n\r\n[T]\r\nX=1\r\n"},
-        {"a new section is appended", "[S]\r\nA=1\r\n", "New", "K", "v", "[S]\r\nA=1\r\n\r\n[New]\r\nK=v\r\n"},
-        {"only the first duplicate changes", "[S]\r\nA=1\r\nA=2\r\n", "S", "A", "3", "[S]\r\nA=3\r\nA=2\r\n"},
-        {"CP932 value", "[S]\r\nT=x\r\n", "S", "T", Cp932::fromUtf8("表示～"),
-         "[S]\r\nT=" + Cp932::fromUtf8("表示～") + "\r\n"},
-        {"new file", "", "S", "A", "1", "[S]\r\nA=1\r\n"},
+        { "replace keeps CRLF and the other lines", "; c\r\n[S]\r\nA = 1 \r\nb=2\r\n", "s", "a", "9",
+            "; c\r\n[S]\r\na=9\r\nb=2\r\n" },
+        { "replace keeps LF", "[S]\nA=1\nB=2\n", "S", "B", "3", "[S]\nA=1\nB=3\n" },
+        { "no final line end stays so", "[S]\nA=1", "S", "A", "2", "[S]\nA=2" },
+        { "a new key follows the section's last key", "[S]\r\nA=1\r\n\r\n[T]\r\nX=1\r\n", "S", "B", "2",
+            "[S]\r\nA=1\r\nB=2\r\n\r\n[T]\r\nX=1\r\n" },
+        { "a new section is appended", "[S]\r\nA=1\r\n", "New", "K", "v",
+            "[S]\r\nA=1\r\n\r\n[New]\r\nK=v\r\n" },
+        { "only the first duplicate changes", "[S]\r\nA=1\r\nA=2\r\n", "S", "A", "3",
+            "[S]\r\nA=3\r\nA=2\r\n" },
+        { "CP932 value", "[S]\r\nT=x\r\n", "S", "T", Cp932::fromUtf8("表示～"),
+            "[S]\r\nT=" + Cp932::fromUtf8("表示～") + "\r\n" },
+        { "new file", "", "S", "A", "1", "[S]\r\nA=1\r\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,10 +150,10 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheFile)
 {
     std::string file = path("s.ini");
     writeAll(file, "[S]\r\nA=1\r\n");
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file + ".tmp")));  // the write's way is blocked
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file + ".tmp"))); // the write's way is blocked
     TIniFile ini(file);
     EXPECT_THROW(ini.WriteString("S", "A", "2"), std::runtime_error);
     EXPECT_EQ(readAll(file), "[S]\r\nA=1\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString EditModeText = QStringLiteral("エクセルから拒否されました。\n編集モードになっていると思われますので、修正します。");
+const QString EditModeText
+    = QStringLiteral("エクセルから拒否されました。\n編集モードになっていると思われますので、修正します。");
 
 // The bar around the commands: answers the open dialog from a queue and
 // logs its window-level steps.
@@ -49,10 +50,10 @@ struct FakeBar : ItemWorkbook::Bar {
     void ShowWorkbookButtons() override { log.push_back("buttons"); }
     void HidePreviousTitle() override { log.push_back("hide previous"); }
     void ShowNextTitle(const AnsiString& title) override { nextTitle = title; }
-    void SetCurrentFolder(const AnsiString&) override {}
+    void SetCurrentFolder(const AnsiString&) override { }
 
     int top = 900;
-    std::deque<AnsiString> files;  // the dialog's answers; empty: cancel
+    std::deque<AnsiString> files; // the dialog's answers; empty: cancel
     std::vector<AnsiString> dialogFolders;
     std::vector<std::string> log;
     AnsiString nextTitle;
@@ -62,11 +63,12 @@ class ItemWorkbookTest : public ::testing::Test {
 protected:
     ItemWorkbookTest()
         : systemIni(folder.filePath(QStringLiteral("System.ini")).toStdString())
-        , commands({excel, excelOpen, currentRow, startRow, titleColumn, idColumn, priceColumn, startRowChosen,
-                    lastTitle, savedCloseExcel, systemIni, exeFolder, sendKey},
-                   bar)
+        , commands({ excel, excelOpen, currentRow, startRow, titleColumn, idColumn, priceColumn,
+                       startRowChosen, lastTitle, savedCloseExcel, systemIni, exeFolder, sendKey },
+              bar)
     {
-        excelWindow = windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT{0, 0, 800, 600});
+        excelWindow
+            = windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT { 0, 0, 800, 600 });
         sendKey = &keySender;
     }
 
@@ -81,7 +83,7 @@ protected:
     void attachWithStartRow(int row)
     {
         fake.activeCell->set("Row", row);
-        bar.files = {workbookFile("items.xlsx")};
+        bar.files = { workbookFile("items.xlsx") };
         commands.StartExcelClick();
         messages.messages.clear();
         bar.log.clear();
@@ -113,15 +115,17 @@ TEST_F(ItemWorkbookTest, AttachDialogComesBackUntilAWorkbookThatExistsIsChosen)
     AnsiString noExtension = workbookFile("items");
     AnsiString missing = Cp932::fromUnicode(folder.filePath(QStringLiteral("gone.xls")));
     AnsiString upper = workbookFile("商品.XLSX");
-    bar.files = {csv, noExtension, missing, upper};
-    messages.answers = {IDOK, IDOK, IDOK, IDOK, IDCANCEL};  // three refusals, start row OK, price column cancelled
+    bar.files = { csv, noExtension, missing, upper };
+    messages.answers
+        = { IDOK, IDOK, IDOK, IDOK, IDCANCEL }; // three refusals, start row OK, price column cancelled
 
     commands.StartExcelClick();
 
     ASSERT_GE(messages.messages.size(), 3u);
-    EXPECT_EQ(messages.messages[0].text, Cp932::toUnicode(csv) + QStringLiteral(" は、エクセルの文書ではありません。"));
+    EXPECT_EQ(messages.messages[0].text,
+        Cp932::toUnicode(csv) + QStringLiteral(" は、エクセルの文書ではありません。"));
     EXPECT_EQ(messages.messages[1].text,
-              Cp932::toUnicode(noExtension) + QStringLiteral(" は、エクセルの文書ではありません。"));
+        Cp932::toUnicode(noExtension) + QStringLiteral(" は、エクセルの文書ではありません。"));
     EXPECT_EQ(messages.messages[2].text, Cp932::toUnicode(missing) + QStringLiteral(" は有りません。"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(messages.messages[i].caption, QStringLiteral("エラー"));
@@ -135,9 +139,10 @@ TEST_F(ItemWorkbookTest, AttachDialogComesBackUntilAWorkbookThatExistsIsChosen)
     EXPECT_EQ(bar.log.front(), "lock");
     EXPECT_NE(std::find(bar.log.begin(), bar.log.end(), "buttons"), bar.log.end());
     EXPECT_TRUE(fake.app->value("EditDirectlyInCell").kind() == Variant::Kind::Bool
-                && !fake.app->value("EditDirectlyInCell").ToBool());
+        && !fake.app->value("EditDirectlyInCell").ToBool());
     // The folder is stored with its separator; the first dialog had none.
-    EXPECT_EQ(TIniFile(systemIni).ReadString("SYSTEM", "EXCEL_DIR", ""), Cp932::fromUnicode(folder.path() + "/"));
+    EXPECT_EQ(
+        TIniFile(systemIni).ReadString("SYSTEM", "EXCEL_DIR", ""), Cp932::fromUnicode(folder.path() + "/"));
     EXPECT_EQ(bar.dialogFolders.front(), "");
 }
 
@@ -147,8 +152,11 @@ TEST_F(ItemWorkbookTest, ExtensionsAreComparedWithoutCase)
         const char* path;
         const char* extension;
     } cases[] = {
-        {"/a/items.xls", ".xls"}, {"/a/items.Xlsx", ".Xlsx"}, {"/a/b.c/items", ""},
-        {"/a/items.xlsx.csv", ".csv"}, {"C:\\b.d\\items", ""},
+        { "/a/items.xls", ".xls" },
+        { "/a/items.Xlsx", ".Xlsx" },
+        { "/a/b.c/items", "" },
+        { "/a/items.xlsx.csv", ".csv" },
+        { "C:\\b.d\\items", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ItemWorkbook::FileExtension(c.path), c.extension) << c.path;
@@ -158,7 +166,7 @@ TEST_F(ItemWorkbookTest, ExtensionsAreComparedWithoutCase)
 TEST_F(ItemWorkbookTest, CancelledDialogReleasesTheLockAndAttachesNothing)
 {
     commands.StartExcelClick();
-    EXPECT_EQ(bar.log, (std::vector<std::string>{"lock", "unlock"}));
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
     EXPECT_EQ(fake.creations, 0);
     EXPECT_EQ(excelOpen, 0);
 }
@@ -185,7 +193,7 @@ TEST_F(ItemWorkbookTest, ReattachingSavesAndClosesTheOpenWorkbookInTheSameExcel)
     fake.book->log.clear();
     attachWithStartRow(4);
     EXPECT_EQ(fake.creations, 1);
-    EXPECT_EQ(fake.book->log, (std::vector<std::string>{"call Save", "call Save", "call Close"}));
+    EXPECT_EQ(fake.book->log, (std::vector<std::string> { "call Save", "call Save", "call Close" }));
     EXPECT_EQ(startRow, 4);
 }
 
@@ -193,7 +201,7 @@ TEST_F(ItemWorkbookTest, OpenFailureQuitsExcelAndTheNextAttachStartsANewOne)
 {
     attachWithStartRow(3);
     fake.workbooks->fail("Open", HResult::Exception);
-    bar.files = {workbookFile("broken.xlsx")};
+    bar.files = { workbookFile("broken.xlsx") };
     commands.StartExcelClick();
     EXPECT_EQ(fake.app->count("call Quit"), 1);
     EXPECT_EQ(excelOpen, 1);
@@ -219,16 +227,16 @@ TEST_F(ItemWorkbookTest, ConfirmedStartRowSetsTheLayout)
     for (std::size_t i = 0; i < fake.sheet->log.size(); ++i)
         if (fake.sheet->log[i] == "get Columns")
             columns.push_back(fake.sheet->logArgs[i].at(0).ToInt());
-    EXPECT_EQ(columns, (std::vector<int>{1, 3}));
+    EXPECT_EQ(columns, (std::vector<int> { 1, 3 }));
     EXPECT_EQ(bar.top, 900) << "the bar is back in its place";
 }
 
 TEST_F(ItemWorkbookTest, StartRowBoxCancelledOrNoSheet)
 {
     attachWithStartRow(5);
-    messages.answers = {IDCANCEL};
+    messages.answers = { IDCANCEL };
     EXPECT_EQ(commands.SelectStartRow(), -1);
-    EXPECT_EQ(bar.log, (std::vector<std::string>{"top 1080", "top 900"}));
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "top 1080", "top 900" }));
     EXPECT_EQ(messages.messages[0].caption, QStringLiteral("Cellの選択"));
 
     fake.app->fail("ActiveSheet", HResult::Exception);
@@ -241,22 +249,22 @@ TEST_F(ItemWorkbookTest, PriceHeaderIsFoundUpToColumn50Only)
 {
     const AnsiString header = Cp932::fromUtf8("開始価格");
     attachWithStartRow(2);
-    fake.cells[{1, 50}] = Variant::FromAnsi(header);
+    fake.cells[{ 1, 50 }] = Variant::FromAnsi(header);
     EXPECT_EQ(commands.FindHeaderColumn(header), 50);
     commands.FindPriceColumn();
     EXPECT_EQ(priceColumn, 50);
     EXPECT_TRUE(messages.messages.empty());
 
     fake.cells.clear();
-    fake.cells[{1, 51}] = Variant::FromAnsi(header);
+    fake.cells[{ 1, 51 }] = Variant::FromAnsi(header);
     EXPECT_EQ(commands.FindHeaderColumn(header), 0);
-    messages.answers = {IDOK};
+    messages.answers = { IDOK };
     commands.FindPriceColumn();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption, QStringLiteral("開始価格Cellの選択"));
-    EXPECT_EQ(priceColumn, 6);  // the active cell's column
+    EXPECT_EQ(priceColumn, 6); // the active cell's column
 
-    messages.answers = {IDCANCEL};
+    messages.answers = { IDCANCEL };
     commands.FindPriceColumn();
     EXPECT_EQ(priceColumn, -1);
 }
@@ -264,7 +272,7 @@ TEST_F(ItemWorkbookTest, PriceHeaderIsFoundUpToColumn50Only)
 TEST_F(ItemWorkbookTest, BusyReadIsRetriedAfterTheEditModeFix)
 {
     attachWithStartRow(2);
-    fake.cells[{2, 2}] = Variant(QStringLiteral("腕時計"));
+    fake.cells[{ 2, 2 }] = Variant(QStringLiteral("腕時計"));
     int rejections = 2;
     fake.sheet->on("Cells", [&](const std::vector<Variant>&) -> Variant {
         if (rejections-- > 0)
@@ -297,12 +305,16 @@ TEST_F(ItemWorkbookTest, OtherCellFailuresAreToldAndGiveFalse)
     EXPECT_FALSE(commands.ReadExcelCell(2, 2, text));
     ASSERT_EQ(messages.messages.size(), 2u);
     const QString advice = QStringLiteral(
-        "\n\nKiotuでエクセルの再起動をして下さい。１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]ボタンで再度起動して下さい。"
-        "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]ボタンを\nクリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
+        "\n\nKiotuでエクセルの再起動をして下さい。１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]"
+        "ボタンで再度起動して下さい。"
+        "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]"
+        "ボタンを\nクリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
     EXPECT_EQ(messages.messages[0].text,
-              QStringLiteral("次のエラーにより、エクセルへの書き込みに失敗しました。\n\n") + excel.ErrorMessage + advice);
+        QStringLiteral("次のエラーにより、エクセルへの書き込みに失敗しました。\n\n") + excel.ErrorMessage
+            + advice);
     EXPECT_EQ(messages.messages[1].text,
-              QStringLiteral("次のエラーにより、エクセルからデータの取得に失敗しました。\n\n") + excel.ErrorMessage + advice);
+        QStringLiteral("次のエラーにより、エクセルからデータの取得に失敗しました。\n\n") + excel.ErrorMessage
+            + advice);
     EXPECT_EQ(messages.messages[1].caption, QStringLiteral("EXCELのエラー"));
     EXPECT_EQ(messages.messages[1].icon, MessageIcon::Warning);
 }
@@ -332,14 +344,15 @@ TEST_F(ItemWorkbookTest, ClosingRetriesBusyStepsAndStopsAtOtherFailures)
     fake.app->fail("Quit", HResult::Exception);
     commands.CloseExcelClick();
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n") + excel.ErrorMessage);
+    EXPECT_EQ(messages.messages[0].text,
+        QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n") + excel.ErrorMessage);
     EXPECT_EQ(excelOpen, 1);
 }
 
 TEST_F(ItemWorkbookTest, SteppingBackStopsAtTheStartRow)
 {
     attachWithStartRow(5);
-    fake.cells[{5, 2}] = Variant(QStringLiteral("腕時計　メンズ"));
+    fake.cells[{ 5, 2 }] = Variant(QStringLiteral("腕時計　メンズ"));
     currentRow = 6;
     commands.PreviousTitleClick();
     EXPECT_EQ(currentRow, 5);
@@ -363,7 +376,7 @@ TEST_F(ItemWorkbookTest, SteppingBackAfterExcelEndedHidesTheButton)
     commands.PreviousTitleClick();
     EXPECT_EQ(excelOpen, 0);
     EXPECT_EQ(currentRow, 7);
-    EXPECT_EQ(bar.log, (std::vector<std::string>{"hide previous"}));
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "hide previous" }));
 }
 
-}  // namespace
+} // namespace

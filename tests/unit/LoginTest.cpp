@@ -38,7 +38,8 @@ const QString StartFailed = QStringLiteral("Internet Explorerの起動に失敗�
 // form chain of the named-element operations. Each start of a browser
 // gives a new one.
 struct FakeLoginBrowser {
-    explicit FakeLoginBrowser(std::vector<std::vector<std::string>> formFields, HWND window) : hwnd(window)
+    explicit FakeLoginBrowser(std::vector<std::vector<std::string>> formFields, HWND window)
+        : hwnd(window)
     {
         ie->set("busy", false).set("HWND", Variant(static_cast<double>(hwnd))).set("Navigate2", Variant());
         ie->set("Quit", Variant()).set("Document", V(doc));
@@ -69,7 +70,8 @@ struct FakeLoginBrowser {
         doc->set("all", V(all));
         doc->on("getElementsByName", [this](const std::vector<Variant>& args) {
             auto it = fields.find(args.at(0).ToUtf8());
-            return V(FakeCollection(it == fields.end() ? std::vector<Variant>{} : std::vector<Variant>{V(it->second)}));
+            return V(FakeCollection(
+                it == fields.end() ? std::vector<Variant> {} : std::vector<Variant> { V(it->second) }));
         });
     }
 
@@ -117,7 +119,8 @@ protected:
         shell->on("Windows", [this](const std::vector<Variant>&) { return V(FakeCollection(running)); });
         OleServerRegistry::instance().registerServer("Shell.Application", [shell] { return V(shell); });
         OleServerRegistry::instance().registerServer("InternetExplorer.Application", [this] {
-            browsers.push_back(std::make_unique<FakeLoginBrowser>(page, windows.addWindow("browser", RECT{})));
+            browsers.push_back(
+                std::make_unique<FakeLoginBrowser>(page, windows.addWindow("browser", RECT {})));
             return V(browsers.back()->ie);
         });
     }
@@ -148,9 +151,9 @@ protected:
     FakeWindowSystem windows;
     RecordingMessageSink sink;
     std::unique_ptr<TMain> main;
-    std::vector<std::vector<std::string>> page{{"login", "passwd"}};
+    std::vector<std::vector<std::string>> page { { "login", "passwd" } };
     std::vector<std::unique_ptr<FakeLoginBrowser>> browsers;
-    std::vector<Variant> running;  // the shell's window list
+    std::vector<Variant> running; // the shell's window list
 
 private:
     QTemporaryDir m_config;
@@ -198,10 +201,10 @@ TEST_F(LoginTest, TheLoginFillsWhatThePageHas)
         bool failed;
     };
     const Case cases[] = {
-        {"both fields", {{"login", "passwd"}}, "practice_seller", "practice-pass", 1, false},
-        {"password only", {{"passwd"}}, "<none>", "practice-pass", 1, false},
-        {"no fields", {{"other"}}, "<none>", "<none>", 0, false},
-        {"fields in form 1", {{}, {"login", "passwd"}}, "", "", 0, true},
+        { "both fields", { { "login", "passwd" } }, "practice_seller", "practice-pass", 1, false },
+        { "password only", { { "passwd" } }, "<none>", "practice-pass", 1, false },
+        { "no fields", { { "other" } }, "<none>", "<none>", 0, false },
+        { "fields in form 1", { {}, { "login", "passwd" } }, "", "", 0, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,9 +237,8 @@ TEST_F(LoginTest, ProtectedPlainAndNotSetPasswordsAllLogIn)
         AnsiString id, stored, typed;
     };
     const Case cases[] = {
-        {"seller", protectedForm, "s3cret!"},
-        {"seller", "plain-pass", "plain-pass"},
-        {"0000", "0000", "0000"},  // a cancelled first-start dialog
+        { "seller", protectedForm, "s3cret!" }, { "seller", "plain-pass", "plain-pass" },
+        { "0000", "0000", "0000" }, // a cancelled first-start dialog
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -263,7 +265,7 @@ TEST_F(LoginTest, AttachedBrowserIsLoggedInAgainWithoutANewSearch)
 
 TEST_F(LoginTest, AttachesToARunningBrowser)
 {
-    FakeLoginBrowser runningBrowser(page, windows.addWindow("running", RECT{}));
+    FakeLoginBrowser runningBrowser(page, windows.addWindow("running", RECT {}));
     runningBrowser.ie->set("FullName", Variant(QStringLiteral("/usr/lib/chromium/chromium")));
     running.push_back(V(runningBrowser.ie));
     main->StartIEClick(nullptr);
@@ -314,7 +316,8 @@ TEST_F(LoginTest, LostBrowserIsReplacedAndLoggedInOtherErrorsAreShown)
     EXPECT_EQ(browsers[1]->submits, 1);
     EXPECT_TRUE(main->Browser.Document == V(browsers[1]->doc));
     ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].text, QStringLiteral("Internet Explorerから切断されています。接続し直します。"));
+    EXPECT_EQ(
+        sink.messages[0].text, QStringLiteral("Internet Explorerから切断されています。接続し直します。"));
     EXPECT_TRUE(commandsEnabled());
 
     // no recorded error: nothing to do
@@ -386,4 +389,4 @@ TEST_F(LoginTest, AccountChangeWithoutSystemIniSaysSo)
     EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);
 }
 
-}  // namespace
+} // namespace

@@ -18,16 +18,18 @@ protected:
     void SetUp() override
     {
         style->set("cssText", Variant(QStringLiteral("color:red")));
-        title = FakeElement({{"style", V(style)}});
-        title->set("value", Variant(QString::fromUtf8("古い値"))).set("focus", Variant()).set("click", Variant());
+        title = FakeElement({ { "style", V(style) } });
+        title->set("value", Variant(QString::fromUtf8("古い値")))
+            .set("focus", Variant())
+            .set("click", Variant());
         plain = FakeElement();
         for (auto& r : ship)
             r = FakeDispatch::make(), r->set("checked", false);
         kind->set("SelectedIndex", 0);
-        form0 = makeForm({{"title", V(title)}, {"plain", V(plain)}, {"kind", V(kind)}});
+        form0 = makeForm({ { "title", V(title) }, { "plain", V(plain) }, { "kind", V(kind) } });
         form0->set("submit", Variant());
-        form1 = makeForm({{"next", V(FakeDispatch::make())}});
-        auto forms = FakeCollection({V(form0), V(form1)});
+        form1 = makeForm({ { "next", V(FakeDispatch::make()) } });
+        auto forms = FakeCollection({ V(form0), V(form1) });
         all->on("tags", [forms](const std::vector<Variant>& args) {
             return args.at(0).ToUtf8() == "form" ? V(forms) : V(FakeCollection({}));
         });
@@ -66,21 +68,24 @@ TEST_F(NamedFormTest, MissingFormOrElementEndsAtOnce)
         bool looksUpName;
     };
     const Row rows[] = {
-        {"SetFormValue", [](IECtrl& d, int f, const char* n) { return d.SetFormValue(f, n, "v"); }, true},
-        {"GetFormValue", [](IECtrl& d, int f, const char* n) { return d.GetFormValue(f, n).empty() ? -1 : 0; }, true},
-        {"SetFormSelectedIndex", [](IECtrl& d, int f, const char* n) { return d.SetFormSelectedIndex(f, n, 1); }, true},
-        {"CheckFormItem", [](IECtrl& d, int f, const char* n) { return d.CheckFormItem(f, n); }, true},
-        {"UncheckFormItem", [](IECtrl& d, int f, const char* n) { return d.UncheckFormItem(f, n); }, true},
-        {"CheckFormGroupItem", [](IECtrl& d, int f, const char* n) { return d.CheckFormGroupItem(f, n, 0); }, true},
-        {"ClickFormItem", [](IECtrl& d, int f, const char* n) { return d.ClickFormItem(f, n); }, true},
-        {"SetImeMode", [](IECtrl& d, int f, const char* n) { return d.SetImeMode(f, n, false); }, true},
-        {"FocusFormItem", [](IECtrl& d, int f, const char* n) { return d.FocusFormItem(f, n); }, true},
-        {"SubmitForm", [](IECtrl& d, int f, const char*) { return d.SubmitForm(f, 0); }, false},
+        { "SetFormValue", [](IECtrl& d, int f, const char* n) { return d.SetFormValue(f, n, "v"); }, true },
+        { "GetFormValue",
+            [](IECtrl& d, int f, const char* n) { return d.GetFormValue(f, n).empty() ? -1 : 0; }, true },
+        { "SetFormSelectedIndex",
+            [](IECtrl& d, int f, const char* n) { return d.SetFormSelectedIndex(f, n, 1); }, true },
+        { "CheckFormItem", [](IECtrl& d, int f, const char* n) { return d.CheckFormItem(f, n); }, true },
+        { "UncheckFormItem", [](IECtrl& d, int f, const char* n) { return d.UncheckFormItem(f, n); }, true },
+        { "CheckFormGroupItem", [](IECtrl& d, int f, const char* n) { return d.CheckFormGroupItem(f, n, 0); },
+            true },
+        { "ClickFormItem", [](IECtrl& d, int f, const char* n) { return d.ClickFormItem(f, n); }, true },
+        { "SetImeMode", [](IECtrl& d, int f, const char* n) { return d.SetImeMode(f, n, false); }, true },
+        { "FocusFormItem", [](IECtrl& d, int f, const char* n) { return d.FocusFormItem(f, n); }, true },
+        { "SubmitForm", [](IECtrl& d, int f, const char*) { return d.SubmitForm(f, 0); }, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         b.polls = 0;
-        EXPECT_EQ(row.op(b.driver, 2, "title"), -1);  // past the last form
+        EXPECT_EQ(row.op(b.driver, 2, "title"), -1); // past the last form
         if (row.looksUpName) {
             EXPECT_EQ(row.op(b.driver, 0, "missing"), -1);
         }
@@ -135,7 +140,7 @@ TEST_F(NamedFormTest, SetImeModeReplacesTheInlineStyle)
     EXPECT_EQ(style->value("cssText").ToUtf8(), "ime-mode:disabled");
     EXPECT_EQ(b.driver.SetImeMode(0, "title", true), 0);
     EXPECT_EQ(style->value("cssText").ToUtf8(), "ime-mode:active");
-    EXPECT_EQ(b.driver.SetImeMode(0, "plain", false), -1);  // its style object is null
+    EXPECT_EQ(b.driver.SetImeMode(0, "plain", false), -1); // its style object is null
 }
 
 // Only SetFormValue leaves "all" untested; a null "all" then fails the call.
@@ -158,4 +163,4 @@ TEST_F(NamedFormTest, AutomationErrorsPassToTheCaller)
     EXPECT_EQ(b.driver.ErrorCode, 0);
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_filter=ChildProcess.") + test});
+            { QStringLiteral("--gtest_filter=ChildProcess.") + test });
     }
     ~Child()
     {
@@ -60,7 +60,7 @@ TEST(NamedMutex, OneHolderAtATime)
     EXPECT_FALSE(first.Open());
     ASSERT_TRUE(first.Create());
     EXPECT_TRUE(first.IsHeld());
-    EXPECT_FALSE(first.Open());  // its own holder does not count
+    EXPECT_FALSE(first.Open()); // its own holder does not count
 
     NamedMutex second(name);
     EXPECT_TRUE(second.Open());
@@ -98,7 +98,7 @@ TEST(NamedMutex, LockOfAProcessThatDiedIsFree)
     const QString name = uniqueName("died");
     Child holder(QStringLiteral("HoldAndDie"), name);
     ASSERT_EQ(holder.finish(), 3);
-    ASSERT_TRUE(QFile::exists(NamedMutex::LockPath(name)));  // left behind
+    ASSERT_TRUE(QFile::exists(NamedMutex::LockPath(name))); // left behind
 
     NamedMutex next(name);
     EXPECT_FALSE(next.Open());
@@ -128,7 +128,7 @@ TEST(ChildProcess, HoldAndDie)
     if (!qEnvironmentVariableIsSet(kChildName))
         GTEST_SKIP() << "runs as a child of NamedMutex tests";
     auto* mutex = new NamedMutex(qEnvironmentVariable(kChildName));
-    std::_Exit(mutex->Create() ? 3 : 1);  // no destructor: the lock stays behind
+    std::_Exit(mutex->Create() ? 3 : 1); // no destructor: the lock stays behind
 }
 
-}  // namespace
+} // namespace

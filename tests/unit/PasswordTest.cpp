@@ -14,7 +14,10 @@ namespace {
 
 class PasswordTest : public ::testing::Test {
 protected:
-    std::string keyFile(const char* name = "password.key") const { return m_dir.path().toStdString() + "/" + name; }
+    std::string keyFile(const char* name = "password.key") const
+    {
+        return m_dir.path().toStdString() + "/" + name;
+    }
 
     QTemporaryDir m_dir;
 };
@@ -27,7 +30,7 @@ TEST_F(PasswordTest, ProtectedPasswordOpensAgainAndIsNotInTheText)
 
     EXPECT_TRUE(PasswordProtector::IsProtected(stored));
     EXPECT_EQ(stored.find("pa=ss"), std::string::npos);
-    EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos);  // one ini line
+    EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos); // one ini line
     EXPECT_EQ(protector.Unprotect(stored), password);
 
     // a fresh nonce every time, the same password behind both
@@ -40,8 +43,8 @@ TEST_F(PasswordTest, KeyFileIsMadeOnFirstProtectOnlyForItsOwner)
 {
     PasswordProtector protector(keyFile());
     EXPECT_EQ(protector.Unprotect("plain"), "plain");
-    struct stat info {};
-    EXPECT_NE(::stat(keyFile().c_str(), &info), 0);  // reading makes no key
+    struct stat info { };
+    EXPECT_NE(::stat(keyFile().c_str(), &info), 0); // reading makes no key
 
     protector.Protect("x");
     ASSERT_EQ(::stat(keyFile().c_str(), &info), 0);
@@ -53,8 +56,8 @@ TEST_F(PasswordTest, ValuesNotInProtectedFormAreUsedAsTheyAre)
 {
     PasswordProtector protector(keyFile());
     protector.Protect("make the key");
-    for (const AnsiString& plain : {AnsiString("0000"), AnsiString(), AnsiString("practice-pass"),
-                                   Cp932::fromUtf8("全角パス")}) {
+    for (const AnsiString& plain :
+        { AnsiString("0000"), AnsiString(), AnsiString("practice-pass"), Cp932::fromUtf8("全角パス") }) {
         EXPECT_FALSE(PasswordProtector::IsProtected(plain));
         EXPECT_EQ(protector.Unprotect(plain), plain);
     }
@@ -73,11 +76,11 @@ TEST_F(PasswordTest, ProtectedValueThatCannotBeOpenedGivesEmpty)
     };
     PasswordProtector(keyFile("other.key")).Protect("another key");
     const Case cases[] = {
-        {"another user's key", keyFile("other.key"), stored},
-        {"no key file", keyFile("missing.key"), stored},
-        {"changed text", keyFile(), tampered},
-        {"cut short", keyFile(), stored.substr(0, 20)},
-        {"not base64", keyFile(), "secretbox1:***"},
+        { "another user's key", keyFile("other.key"), stored },
+        { "no key file", keyFile("missing.key"), stored },
+        { "changed text", keyFile(), tampered },
+        { "cut short", keyFile(), stored.substr(0, 20) },
+        { "not base64", keyFile(), "secretbox1:***" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,4 +103,4 @@ TEST_F(PasswordTest, KeyThatCannotBeMadeRaisesWithoutThePassword)
     EXPECT_THROW(PasswordProtector(keyFile("short.key")).Protect("x"), std::runtime_error);
 }
 
-}  // namespace
+} // namespace

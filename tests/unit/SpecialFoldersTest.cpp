@@ -56,8 +56,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ScopedEnv m_home{"HOME", (m_dir.path() + QStringLiteral("/home/")).toUtf8()};
-    ScopedEnv m_config{"XDG_CONFIG_HOME", QByteArray()};
+    ScopedEnv m_home { "HOME", (m_dir.path() + QStringLiteral("/home/")).toUtf8() };
+    ScopedEnv m_config { "XDG_CONFIG_HOME", QByteArray() };
 };
 
 TEST_F(SpecialFoldersTest, ApplicationDataIsTheConfigFolder)
@@ -67,7 +67,7 @@ TEST_F(SpecialFoldersTest, ApplicationDataIsTheConfigFolder)
         ScopedEnv config("XDG_CONFIG_HOME", "/elsewhere/config/");
         EXPECT_EQ(folder(CSIDL_APPDATA), QStringLiteral("/elsewhere/config"));
     }
-    ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
+    ScopedEnv relative("XDG_CONFIG_HOME", "relative/config"); // not absolute: ignored
     EXPECT_EQ(folder(CSIDL_APPDATA), home() + QStringLiteral("/.config"));
 }
 
@@ -75,17 +75,17 @@ TEST_F(SpecialFoldersTest, DocumentsFollowTheUserDirsFile)
 {
     struct Case {
         const char* what;
-        QByteArray userDirs;  // null: no file
+        QByteArray userDirs; // null: no file
         QString expected;
     };
     const Case cases[] = {
-        {"no file", QByteArray(), home() + QStringLiteral("/Documents")},
-        {"relative to home", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n",
-         home() + QStringLiteral("/ドキュメント")},
-        {"absolute, the last entry wins", "XDG_DOCUMENTS_DIR=\"/a\"\nXDG_DOCUMENTS_DIR=\"/data/docs/\"\n",
-         QStringLiteral("/data/docs")},
-        {"no entry", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", home() + QStringLiteral("/Documents")},
-        {"an unusable form", "XDG_DOCUMENTS_DIR=\"docs\"\n", home() + QStringLiteral("/Documents")},
+        { "no file", QByteArray(), home() + QStringLiteral("/Documents") },
+        { "relative to home", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n",
+            home() + QStringLiteral("/ドキュメント") },
+        { "absolute, the last entry wins", "XDG_DOCUMENTS_DIR=\"/a\"\nXDG_DOCUMENTS_DIR=\"/data/docs/\"\n",
+            QStringLiteral("/data/docs") },
+        { "no entry", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", home() + QStringLiteral("/Documents") },
+        { "an unusable form", "XDG_DOCUMENTS_DIR=\"docs\"\n", home() + QStringLiteral("/Documents") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,4 +103,4 @@ TEST_F(SpecialFoldersTest, UnknownFolderOrNoHomeGivesFalse)
     EXPECT_EQ(folder(CSIDL_PERSONAL), QStringLiteral("<none>"));
 }
 
-}  // namespace
+} // namespace

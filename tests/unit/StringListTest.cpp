@@ -17,7 +17,7 @@ TEST(StringList, NameLookupIgnoresCaseAndTakesTheFirstLine)
     EXPECT_EQ(list.IndexOfName("key"), 1);
     EXPECT_EQ(list.Values("kEy"), "first");
     EXPECT_EQ(list.Values("Empty"), "");
-    EXPECT_EQ(list.IndexOfName("Ke"), -1);  // a prefix is not the name
+    EXPECT_EQ(list.IndexOfName("Ke"), -1); // a prefix is not the name
     EXPECT_EQ(list.IndexOfName("plain line"), -1);
     EXPECT_EQ(list.Values("missing"), "");
 
@@ -32,7 +32,7 @@ TEST(StringList, SetValueReplacesTheFirstLineOrAppends)
     TStringList list;
     list.Add("a=1");
     list.Add("A=2");
-    list.SetValue("a", "x=y");  // only the first '=' separates
+    list.SetValue("a", "x=y"); // only the first '=' separates
     list.SetValue("b", "3");
 
     ASSERT_EQ(list.Count(), 3);
@@ -42,4 +42,4 @@ TEST(StringList, SetValueReplacesTheFirstLineOrAppends)
     EXPECT_EQ(list.Values("a"), "x=y");
 }
 
-}  // namespace
+} // namespace

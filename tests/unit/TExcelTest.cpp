@@ -19,7 +19,7 @@ protected:
     // first sheet current.
     void startWithWorkbook()
     {
-        windows.addWindow(ExcelTitle, RECT{0, 0, 800, 600});
+        windows.addWindow(ExcelTitle, RECT { 0, 0, 800, 600 });
         ASSERT_EQ(excel.Startup(), 0);
         ASSERT_EQ(excel.OpenFile("/data/items.xlsx"), 0);
         excel.SetSheetNo(1);
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(TExcelTest, StartupShowsExcelTakesItsWindowAndItsCloseItem)
 {
-    HWND window = windows.addWindow(ExcelTitle, RECT{0, 0, 800, 600});
+    HWND window = windows.addWindow(ExcelTitle, RECT { 0, 0, 800, 600 });
     EXPECT_EQ(excel.Startup(), 0);
     EXPECT_EQ(excel.Started, 1);
     EXPECT_EQ(excel.Wnd, window);
@@ -72,7 +72,7 @@ TEST_F(TExcelTest, OpeningBeforeStartOrWithoutNameIsRefusedWithAMessage)
         EXPECT_EQ(m.text, QStringLiteral("Excelを起動してください"));
     EXPECT_TRUE(fake.workbooks->log.empty());
 
-    windows.addWindow(ExcelTitle, RECT{0, 0, 800, 600});
+    windows.addWindow(ExcelTitle, RECT { 0, 0, 800, 600 });
     ASSERT_EQ(excel.Startup(), 0);
     EXPECT_EQ(excel.OpenFile(nullptr), -1);
     EXPECT_EQ(messages.messages.back().text, QStringLiteral("ファイル名を指定してください。"));
@@ -87,27 +87,28 @@ TEST_F(TExcelTest, OperationsOnEmptyValuesFailLikeAutomationErrors)
         std::function<int(TExcel&)> run;
         int failure;
     } cases[] = {
-        {"SetActiveSheet", [](TExcel& e) { return e.SetActiveSheet(); }, 0},
-        {"WriteToCell", [](TExcel& e) { return e.WriteToCell(1, 1, "x"); }, -1},
-        {"WriteToHyperlinkCell", [](TExcel& e) { return e.WriteToHyperlinkCell(1, 5, "http://a"); }, -1},
-        {"SetBackgroundColor", [](TExcel& e) { return e.SetBackgroundColor(1, 35); }, -1},
-        {"Quit", [](TExcel& e) { return e.Quit(); }, -1},
-        {"LiveCheck", [](TExcel& e) { return e.LiveCheck(); }, -1},
-        {"CloseBook", [](TExcel& e) { return e.CloseBook(); }, -1},
-        {"GetRowNumber", [](TExcel& e) { return e.GetRowNumber(); }, -1},
-        {"GetColNumber", [](TExcel& e) { return e.GetColNumber(); }, -1},
-        {"SaveAs", [](TExcel& e) { return e.SaveAs("/tmp/x.xlsx"); }, -1},
-        {"SetCellProperty", [](TExcel& e) { return e.SetCellProperty(1, 1, "NumberFormatLocal", "@"); }, -1},
-        {"SetColProperty", [](TExcel& e) { return e.SetColProperty(1, "NumberFormatLocal", "@"); }, -1},
-        {"SetEditInCellProperty", [](TExcel& e) { return e.SetEditInCellProperty(true); }, -1},
-        {"SetWindowStateNormal", [](TExcel& e) { return e.SetWindowStateNormal(); }, -1},
-        {"GetWindowState", [](TExcel& e) { return e.GetWindowState(); }, -1},
-        {"ReadCell", [](TExcel& e) { return e.ReadCell(1, 1).ToUtf8().empty() ? -1 : 0; }, -1},
+        { "SetActiveSheet", [](TExcel& e) { return e.SetActiveSheet(); }, 0 },
+        { "WriteToCell", [](TExcel& e) { return e.WriteToCell(1, 1, "x"); }, -1 },
+        { "WriteToHyperlinkCell", [](TExcel& e) { return e.WriteToHyperlinkCell(1, 5, "http://a"); }, -1 },
+        { "SetBackgroundColor", [](TExcel& e) { return e.SetBackgroundColor(1, 35); }, -1 },
+        { "Quit", [](TExcel& e) { return e.Quit(); }, -1 },
+        { "LiveCheck", [](TExcel& e) { return e.LiveCheck(); }, -1 },
+        { "CloseBook", [](TExcel& e) { return e.CloseBook(); }, -1 },
+        { "GetRowNumber", [](TExcel& e) { return e.GetRowNumber(); }, -1 },
+        { "GetColNumber", [](TExcel& e) { return e.GetColNumber(); }, -1 },
+        { "SaveAs", [](TExcel& e) { return e.SaveAs("/tmp/x.xlsx"); }, -1 },
+        { "SetCellProperty", [](TExcel& e) { return e.SetCellProperty(1, 1, "NumberFormatLocal", "@"); },
+            -1 },
+        { "SetColProperty", [](TExcel& e) { return e.SetColProperty(1, "NumberFormatLocal", "@"); }, -1 },
+        { "SetEditInCellProperty", [](TExcel& e) { return e.SetEditInCellProperty(true); }, -1 },
+        { "SetWindowStateNormal", [](TExcel& e) { return e.SetWindowStateNormal(); }, -1 },
+        { "GetWindowState", [](TExcel& e) { return e.GetWindowState(); }, -1 },
+        { "ReadCell", [](TExcel& e) { return e.ReadCell(1, 1).ToUtf8().empty() ? -1 : 0; }, -1 },
     };
-    for (bool afterQuit : {false, true}) {
+    for (bool afterQuit : { false, true }) {
         TExcel driver;
         if (afterQuit) {
-            windows.addWindow(ExcelTitle, RECT{0, 0, 800, 600});
+            windows.addWindow(ExcelTitle, RECT { 0, 0, 800, 600 });
             ASSERT_EQ(driver.Startup(), 0);
             ASSERT_EQ(driver.OpenFile("/data/items.xlsx"), 0);
             ASSERT_EQ(driver.Quit(), 0);
@@ -150,15 +151,15 @@ TEST_F(TExcelTest, ColourIndexesAbove56AreIgnoredAndTheRestPassed)
     struct Case {
         int index;
         bool passed;
-    } cases[] = {{57, false}, {1000, false}, {56, true}, {35, true}, {-4142, true}};
+    } cases[] = { { 57, false }, { 1000, false }, { 56, true }, { 35, true }, { -4142, true } };
     for (const auto& c : cases) {
         fake.interior->log.clear();
-        excel.ErrorCode = HResult::Disconnected;  // left from an earlier failure
+        excel.ErrorCode = HResult::Disconnected; // left from an earlier failure
         EXPECT_EQ(excel.SetBackgroundColor(7, c.index), 0) << c.index;
         EXPECT_EQ(fake.interior->count("put ColorIndex"), c.passed ? 1 : 0) << c.index;
         if (c.passed) {
             EXPECT_EQ(fake.interior->value("ColorIndex").ToInt(), c.index);
-            EXPECT_EQ(fake.sheet->logArgs.back().at(0).ToInt(), 7);  // Rows(7)
+            EXPECT_EQ(fake.sheet->logArgs.back().at(0).ToInt(), 7); // Rows(7)
             EXPECT_EQ(excel.ErrorCode, 0);
         } else {
             EXPECT_EQ(excel.ErrorCode, HResult::Disconnected) << "untouched";
@@ -172,7 +173,7 @@ TEST_F(TExcelTest, HyperlinkGoesToTheColumnLetterAndRow)
     struct Case {
         int row, col;
         const char* address;
-    } cases[] = {{3, 5, "E3"}, {12, 5, "E12"}, {1, 1, "A1"}, {120, 26, "Z120"}};
+    } cases[] = { { 3, 5, "E3" }, { 12, 5, "E12" }, { 1, 1, "A1" }, { 120, 26, "Z120" } };
     for (const auto& c : cases) {
         fake.sheet->log.clear();
         fake.sheet->logArgs.clear();
@@ -189,7 +190,7 @@ TEST_F(TExcelTest, HyperlinkGoesToTheColumnLetterAndRow)
 TEST_F(TExcelTest, ReadCellGivesEmptyTextOnEmptyCellsAndOnFailure)
 {
     startWithWorkbook();
-    fake.cells[{2, 2}] = Variant(QStringLiteral("腕時計"));
+    fake.cells[{ 2, 2 }] = Variant(QStringLiteral("腕時計"));
     EXPECT_EQ(excel.ReadCell(2, 2).ToString(), QStringLiteral("腕時計"));
     EXPECT_EQ(excel.ReadCell(9, 9).ToString(), QString());
     EXPECT_EQ(excel.ErrorCode, 0);
@@ -206,7 +207,7 @@ TEST_F(TExcelTest, SavingOperationsSaveWithAlertsOff)
     EXPECT_EQ(fake.app->value("DisplayAlerts").ToInt(), 0);
 
     EXPECT_EQ(excel.CloseBook(), 0);
-    EXPECT_EQ(fake.book->log, (std::vector<std::string>{"call Save", "call Save", "call Close"}));
+    EXPECT_EQ(fake.book->log, (std::vector<std::string> { "call Save", "call Save", "call Close" }));
 
     EXPECT_EQ(excel.SaveAs("/data/2026-12-15.xlsx"), 0);
     EXPECT_EQ(fake.book->logArgs.back().at(0).ToUtf8(), "/data/2026-12-15.xlsx");
@@ -225,8 +226,8 @@ TEST_F(TExcelTest, QuitWhoseSaveFailsLeavesEverythingInPlace)
     EXPECT_EQ(excel.ErrorCode, HResult::CallRejected);
     EXPECT_EQ(excel.Started, 1);
     EXPECT_EQ(fake.app->count("call Quit"), 0);
-    EXPECT_TRUE(excel.Excel.IsObject() && excel.Book.IsObject() && excel.App.IsObject() && excel.Sheets.IsObject()
-                && excel.Sheet.IsObject());
+    EXPECT_TRUE(excel.Excel.IsObject() && excel.Book.IsObject() && excel.App.IsObject()
+        && excel.Sheets.IsObject() && excel.Sheet.IsObject());
 
     fake.book->unfail("Save");
     EXPECT_EQ(excel.Quit(), 0);
@@ -238,7 +239,7 @@ TEST_F(TExcelTest, QuitWhoseSaveFailsLeavesEverythingInPlace)
 TEST_F(TExcelTest, SheetChoiceAndCellWrites)
 {
     startWithWorkbook();
-    EXPECT_EQ(fake.sheets->logArgs.back().at(0).ToInt(), 1);  // Sheets.item(1)
+    EXPECT_EQ(fake.sheets->logArgs.back().at(0).ToInt(), 1); // Sheets.item(1)
     EXPECT_EQ(excel.SetActiveSheet(), 1);
     EXPECT_EQ(excel.Sheet.Object(), fake.sheet);
 
@@ -255,4 +256,4 @@ TEST_F(TExcelTest, SheetChoiceAndCellWrites)
     EXPECT_EQ(excel.GetWindowState(), -4143);
 }
 
-}  // namespace
+} // namespace

@@ -37,11 +37,26 @@ void writeLines(const QString& path, const std::vector<std::string>& lines)
 }
 
 const std::vector<std::string> FieldsDefine = {
-    "[SYSTEM]", "SECTION_NUM=1", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
-    "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2",
-    "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1", "KESSAI_DEFAULT_NUM=1",
-    "[SECTION1]", "NUM=2", "NAME1=StartPrice", "TYPE1=TEXT", "VALUE1=1000",
-    "NAME2=BidOrBuyPrice", "TYPE2=TEXT", "VALUE2=3000",
+    "[SYSTEM]",
+    "SECTION_NUM=1",
+    "SHOUHIN_TITLE=Title",
+    "SHOUHIN_SETUMEI=Description",
+    "KAISI_PRICE_SEC_POS=1",
+    "KAISI_PRICE_ITEM_POS=1",
+    "KIBOU_PRICE_SEC_POS=1",
+    "KIBOU_PRICE_ITEM_POS=2",
+    "BANK_NAME_NUM=1",
+    "SONOTA_KESSAI_NUM=1",
+    "BANK_DEFAULT_NUM=1",
+    "KESSAI_DEFAULT_NUM=1",
+    "[SECTION1]",
+    "NUM=2",
+    "NAME1=StartPrice",
+    "TYPE1=TEXT",
+    "VALUE1=1000",
+    "NAME2=BidOrBuyPrice",
+    "TYPE2=TEXT",
+    "VALUE2=3000",
 };
 
 std::vector<std::string> systemSection(const std::string& initStart = "1")
@@ -80,7 +95,7 @@ protected:
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         QDir(m_config.path()).mkpath(QStringLiteral("Kiotu"));
-        InitMainFormTables();  // as the program's start does
+        InitMainFormTables(); // as the program's start does
         writeLines(dataFile("FieldsDefine.ini"), FieldsDefine);
         SetIniSettingAnswerer([this](QDialog&) {
             ++optionDialogs;
@@ -101,8 +116,7 @@ protected:
     }
     std::string systemIni() const { return QFile::encodeName(dataFile("System.ini")).toStdString(); }
 
-    template <typename Main = TMain>
-    std::unique_ptr<Main> startUp()
+    template <typename Main = TMain> std::unique_ptr<Main> startUp()
     {
         auto main = std::make_unique<Main>(nullptr, m_program.path());
         main->Timer1Timer();
@@ -110,10 +124,10 @@ protected:
         // so, and start-up goes on after it.
         auto& shown = messages.messages;
         shown.erase(std::remove_if(shown.begin(), shown.end(),
-                                   [](const MessageRecord& m) {
-                                       return m.text == QStringLiteral("Internet Explorerの起動に失敗しました。");
-                                   }),
-                    shown.end());
+                        [](const MessageRecord& m) {
+                            return m.text == QStringLiteral("Internet Explorerの起動に失敗しました。");
+                        }),
+            shown.end());
         return main;
     }
 
@@ -151,13 +165,14 @@ protected:
     bool GetAppDataFolder(AnsiString&) override { return false; }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(StartupFixture, ReadsSettingsAndPresetsAndShowsTheBar)
 {
     writeLines(dataFile("System.ini"),
-               withPresets(systemSection(), {"START_PRICE1=500", "BUY_PRICE1=0", "START_PRICE2=abc",
-                                             "START_PRICE3=-5", "BUY_PRICE3=1200"}));
+        withPresets(systemSection(),
+            { "START_PRICE1=500", "BUY_PRICE1=0", "START_PRICE2=abc", "START_PRICE3=-5",
+                "BUY_PRICE3=1200" }));
     auto main = startUp();
 
     EXPECT_TRUE(messages.messages.empty()) << shown(messages);
@@ -174,7 +189,7 @@ TEST_F(StartupFixture, ReadsSettingsAndPresetsAndShowsTheBar)
     std::vector<QString> edits;
     for (QLineEdit* edit : main->PriceEdits)
         edits.push_back(edit->text());
-    EXPECT_EQ(edits, (std::vector<QString>{"500", "", "", "", "-5", "1200"}));
+    EXPECT_EQ(edits, (std::vector<QString> { "500", "", "", "", "-5", "1200" }));
 }
 
 TEST_F(StartupFixture, StartUpFailuresShowTheirMessageAndCloseOrEnd)
@@ -186,32 +201,32 @@ TEST_F(StartupFixture, StartUpFailuresShowTheirMessageAndCloseOrEnd)
         bool haveFile;
         std::vector<std::string> lines;
         const char* text;
-        const char* caption;  // nullptr: a plain message
-        bool ends;            // ends without the close sequence
+        const char* caption; // nullptr: a plain message
+        bool ends; // ends without the close sequence
     };
     std::vector<Case> cases = {
-        {"F3 no System.ini", false, {}, "System.iniがありません。", "続行不可能エラー", false},
-        {"F5 no SYSTEM section", true, noSection,
-         "SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。", "致命的なエラー", false},
-        {"F5 empty file", true, {}, "SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。",
-         "致命的なエラー", false},
-        {"F5 binary garbage", true, {"\x01\x02\xff\xfe=\x80", "\x1a\x1a"},
-         "SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。", "致命的なエラー", false},
-        {"F6 lines without values", true, {"[SYSTEM]", "LOGIN_URL", "garbage"},
-         "SYSTEM.INIが正しく設定されていません。", nullptr, true},
+        { "F3 no System.ini", false, {}, "System.iniがありません。", "続行不可能エラー", false },
+        { "F5 no SYSTEM section", true, noSection,
+            "SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。", "致命的なエラー", false },
+        { "F5 empty file", true, {}, "SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。",
+            "致命的なエラー", false },
+        { "F5 binary garbage", true, { "\x01\x02\xff\xfe=\x80", "\x1a\x1a" },
+            "SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。", "致命的なエラー", false },
+        { "F6 lines without values", true, { "[SYSTEM]", "LOGIN_URL", "garbage" },
+            "SYSTEM.INIが正しく設定されていません。", nullptr, true },
     };
-    const char* const required[] = {"LOGIN_URL",         "SHUPPIN_URL",    "RESHUPPIN_URL",   "SHUPPIN_END_URL",
-                                    "RAKUSATUNASHI_PAGE", "RESHUPPIN_STR", "SHUPPINZUMI_MSG", "SHUPPIN_CHUU_URL",
-                                    "PIC_UPLOAD_URL",    "INIT_START",     "EXCEL_DIR"};
+    const char* const required[] = { "LOGIN_URL", "SHUPPIN_URL", "RESHUPPIN_URL", "SHUPPIN_END_URL",
+        "RAKUSATUNASHI_PAGE", "RESHUPPIN_STR", "SHUPPINZUMI_MSG", "SHUPPIN_CHUU_URL", "PIC_UPLOAD_URL",
+        "INIT_START", "EXCEL_DIR" };
     for (const char* key : required) {
-        for (bool absent : {true, false}) {
+        for (bool absent : { true, false }) {
             std::vector<std::string> lines;
             for (const std::string& line : systemSection())
                 if (line.rfind(std::string(key) + "=", 0) != 0)
                     lines.push_back(line);
                 else if (!absent)
                     lines.push_back(std::string(key) + "=");
-            cases.push_back({key, true, lines, "SYSTEM.INIが正しく設定されていません。", nullptr, true});
+            cases.push_back({ key, true, lines, "SYSTEM.INIが正しく設定されていません。", nullptr, true });
         }
     }
 
@@ -274,7 +289,7 @@ TEST_F(StartupFixture, UnreadableSystemIniCannotBeOpened)
 TEST_F(StartupFixture, MissingFieldDefinitionsEndBeforeTheSettingsAreRead)
 {
     QFile::remove(dataFile("FieldsDefine.ini"));
-    writeLines(dataFile("System.ini"), {"[SYSTEM]"});  // would be F6
+    writeLines(dataFile("System.ini"), { "[SYSTEM]" }); // would be F6
     auto main = startUp();
     ASSERT_EQ(messages.messages.size(), 1u) << shown(messages);
     EXPECT_EQ(messages.messages[0].text, QStringLiteral("FieldsDefine.iniがありません。"));
@@ -284,7 +299,7 @@ TEST_F(StartupFixture, MissingFieldDefinitionsEndBeforeTheSettingsAreRead)
 
 TEST_F(StartupFixture, FirstRunShowsTheOptionDialogOnceAndMarksTheRun)
 {
-    for (const char* initStart : {"0", "1", "2"}) {
+    for (const char* initStart : { "0", "1", "2" }) {
         SCOPED_TRACE(initStart);
         optionDialogs = 0;
         writeLines(dataFile("System.ini"), systemSection(initStart));
@@ -299,7 +314,7 @@ TEST_F(StartupFixture, FirstRunShowsTheOptionDialogOnceAndMarksTheRun)
 
 TEST_F(StartupFixture, CloseWritesThePresetsBack)
 {
-    writeLines(dataFile("System.ini"), withPresets(systemSection(), {"START_PRICE1=500", "BUY_PRICE2=9"}));
+    writeLines(dataFile("System.ini"), withPresets(systemSection(), { "START_PRICE1=500", "BUY_PRICE2=9" }));
     auto main = startUp();
     main->StartPrice1->setText("700");
     main->BuyPrice2->clear();
@@ -309,8 +324,12 @@ TEST_F(StartupFixture, CloseWritesThePresetsBack)
     EXPECT_TRUE(messages.messages.empty()) << shown(messages);
     TIniFile ini(systemIni());
     const std::vector<std::pair<const char*, const char*>> expected = {
-        {"START_PRICE1", "700"}, {"BUY_PRICE1", "0"}, {"START_PRICE2", "0"},
-        {"BUY_PRICE2", "0"},     {"START_PRICE3", "0"}, {"BUY_PRICE3", "1500"},
+        { "START_PRICE1", "700" },
+        { "BUY_PRICE1", "0" },
+        { "START_PRICE2", "0" },
+        { "BUY_PRICE2", "0" },
+        { "START_PRICE3", "0" },
+        { "BUY_PRICE3", "1500" },
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(ini.ReadString("FormInfo1", key, "missing"), value) << key;
@@ -320,7 +339,7 @@ TEST_F(StartupFixture, CloseWritesThePresetsBack)
 TEST_F(StartupFixture, PresetThatIsNoWholeNumberStopsTheWriteThere)
 {
     writeLines(dataFile("System.ini"),
-               withPresets(systemSection(), {"START_PRICE1=1", "BUY_PRICE1=2", "START_PRICE2=3", "BUY_PRICE2=4"}));
+        withPresets(systemSection(), { "START_PRICE1=1", "BUY_PRICE1=2", "START_PRICE2=3", "BUY_PRICE2=4" }));
     auto main = startUp();
     main->StartPrice1->setText("10");
     main->BuyPrice1->setText("20");

@@ -81,8 +81,7 @@ struct Bar {
         bar->Timer1->stop();
     }
 
-    template <typename T = QWidget>
-    T* control(const char* name)
+    template <typename T = QWidget> T* control(const char* name)
     {
         T* found = bar->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -104,7 +103,7 @@ QColor pixelAt(QWidget* widget, int x, int y)
     return widget->grab().toImage().pixelColor(x, y);
 }
 
-}  // namespace
+} // namespace
 
 TEST(TMainView, OpensOnTheSubPanelShapedBySeeThroughRed)
 {
@@ -122,9 +121,9 @@ TEST(TMainView, OpensOnTheSubPanelShapedBySeeThroughRed)
 
 TEST(TMainView, AnyMissingPictureGivesTheFallbackBarOnTheMainPanel)
 {
-    for (const char* missing : {"backgroundMain.bmp", "backgroundSub.bmp", "NoTouch.bmp"}) {
+    for (const char* missing : { "backgroundMain.bmp", "backgroundSub.bmp", "NoTouch.bmp" }) {
         SCOPED_TRACE(missing);
-        Bar b({missing});
+        Bar b({ missing });
         EXPECT_EQ(b.bar->size(), QSize(930, 135));
         EXPECT_EQ(b.bar->ViewState, 0);
         EXPECT_EQ(b.bar->SideButton->text(), QStringLiteral("＞"));
@@ -155,7 +154,7 @@ TEST(TMainView, SideButtonSwitchesPanelsAndPaintsEachViewsPicture)
 
 TEST(TMainView, BusyViewHidesBothPanelsAndReturnsToTheSavedOne)
 {
-    for (int start : {0, 1}) {
+    for (int start : { 0, 1 }) {
         SCOPED_TRACE(start);
         Bar b;
         if (start == 0)
@@ -169,12 +168,12 @@ TEST(TMainView, BusyViewHidesBothPanelsAndReturnsToTheSavedOne)
         EXPECT_FALSE(shown(b.bar->NoTouchPanel)) << "the busy picture covers the bar";
         EXPECT_EQ(pixelAt(b.bar.get(), 4, 20), BusyColour);
 
-        b.bar->SideButton->click();  // does nothing in the busy view
+        b.bar->SideButton->click(); // does nothing in the busy view
         EXPECT_EQ(b.bar->ViewState, 2);
         EXPECT_FALSE(shown(b.bar->MainPanel));
         EXPECT_FALSE(shown(b.bar->SubPanel));
 
-        b.bar->SetBusyView(7);  // not a mode: no change
+        b.bar->SetBusyView(7); // not a mode: no change
         EXPECT_EQ(b.bar->ViewState, 2);
 
         b.bar->SetBusyView(1);
@@ -187,7 +186,7 @@ TEST(TMainView, BusyViewHidesBothPanelsAndReturnsToTheSavedOne)
 
 TEST(TMainView, BusyViewWithoutItsPictureShowsTheNoTouchPanel)
 {
-    Bar b({"NoTouch.bmp"});
+    Bar b({ "NoTouch.bmp" });
     b.bar->SetBusyView(0);
     EXPECT_TRUE(shown(b.bar->NoTouchPanel));
     EXPECT_EQ(b.bar->NoTouchPanel->text(), QStringLiteral("マウスやキーボードを操作しないでください"));
@@ -198,7 +197,7 @@ TEST(TMainView, BusyViewWithoutItsPictureShowsTheNoTouchPanel)
 
 TEST(TMainView, EndingABusyViewThatWasNotShownLeavesOnePanel)
 {
-    Bar b;  // sub panel showing; the last busy view (none) saved the main panel
+    Bar b; // sub panel showing; the last busy view (none) saved the main panel
     b.bar->SetBusyView(1);
     EXPECT_EQ(b.bar->ViewState, 0);
     EXPECT_TRUE(shown(b.bar->MainPanel));
@@ -209,7 +208,7 @@ TEST(TMainView, BusyViewEnteredTwiceStillEndsOnAPanel)
 {
     Bar b;
     b.bar->SetBusyView(0);
-    b.bar->SetBusyView(0);  // the category poll during an upload
+    b.bar->SetBusyView(0); // the category poll during an upload
     b.bar->SetBusyView(1);
     EXPECT_EQ(b.bar->ViewState, 1);
     EXPECT_TRUE(shown(b.bar->SubPanel));
@@ -220,24 +219,48 @@ TEST(TMainView, BusyViewEnteredTwiceStillEndsOnAPanel)
 namespace {
 
 const char* const LockedControls[] = {
-    "UploadButton", "TrackBar1",     "UploadClear",         "SokketuCheckBox",      "TempPriceSelect",
-    "ManualPrice",  "SetShuppin",    "SendSelect",          "CloseExcel",           "SelectRow",
-    "StartExcel",   "ClosingDate",   "ClosingTime",         "TimeSway",             "PreviousUpload",
-    "PreviousTitle", "GoReShuppin",  "ReShuppinAll",        "ReShuppin",            "Button1",
-    "RSKingakuPanelCheck", "ReShuppinKakakuPanel", "CategoryButton", "Exhibit",     "SetYahooID",
-    "StartIE",      "ShuppinCollection", "CollectionRadio", "SetOption",
+    "UploadButton",
+    "TrackBar1",
+    "UploadClear",
+    "SokketuCheckBox",
+    "TempPriceSelect",
+    "ManualPrice",
+    "SetShuppin",
+    "SendSelect",
+    "CloseExcel",
+    "SelectRow",
+    "StartExcel",
+    "ClosingDate",
+    "ClosingTime",
+    "TimeSway",
+    "PreviousUpload",
+    "PreviousTitle",
+    "GoReShuppin",
+    "ReShuppinAll",
+    "ReShuppin",
+    "Button1",
+    "RSKingakuPanelCheck",
+    "ReShuppinKakakuPanel",
+    "CategoryButton",
+    "Exhibit",
+    "SetYahooID",
+    "StartIE",
+    "ShuppinCollection",
+    "CollectionRadio",
+    "SetOption",
 };
 
 // What stays usable during a long command.
-const char* const FreeControls[] = {"SideButton", "EndButton", "StopReshuppin", "Image1", "Image3", "Image4"};
+const char* const FreeControls[]
+    = { "SideButton", "EndButton", "StopReshuppin", "Image1", "Image3", "Image4" };
 
-}  // namespace
+} // namespace
 
 TEST(TMainBusyLock, DisablesEveryCommandButTheFreeOnesAndEnablesThemAgain)
 {
     Bar b;
     b.bar->TrackBar1->setValue(2);
-    for (const char* name : {"CloseExcel", "SelectRow", "SokketuCheckBox"})
+    for (const char* name : { "CloseExcel", "SelectRow", "SokketuCheckBox" })
         b.control(name)->setEnabled(true);
 
     b.bar->EnableControls(false);
@@ -263,15 +286,19 @@ TEST(TMainBusyLock, GivesThreeControlsBackTheirEarlierStateAndEnablesTheRest)
         bool before;
     };
     const Case cases[] = {
-        {"SokketuCheckBox", false}, {"SokketuCheckBox", true}, {"CloseExcel", false},
-        {"CloseExcel", true},       {"SelectRow", false},      {"SelectRow", true},
+        { "SokketuCheckBox", false },
+        { "SokketuCheckBox", true },
+        { "CloseExcel", false },
+        { "CloseExcel", true },
+        { "SelectRow", false },
+        { "SelectRow", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + (c.before ? " enabled" : " disabled"));
         Bar b;
         QWidget* control = b.control(c.control);
         control->setEnabled(c.before);
-        b.bar->StartExcel->setEnabled(false);  // simply enabled on release
+        b.bar->StartExcel->setEnabled(false); // simply enabled on release
 
         b.bar->EnableControls(false);
         EXPECT_FALSE(control->isEnabled());
@@ -283,7 +310,7 @@ TEST(TMainBusyLock, GivesThreeControlsBackTheirEarlierStateAndEnablesTheRest)
 
 TEST(TMainBusyLock, UploadButtonFollowsTheUploadCount)
 {
-    for (int count : {0, 1, 3}) {
+    for (int count : { 0, 1, 3 }) {
         SCOPED_TRACE(count);
         Bar b;
         b.bar->TrackBar1->setValue(count);
@@ -305,8 +332,12 @@ TEST(TMainAutoHide, CursorOnTheBarCountsItsEdges)
         bool on;
     };
     const Case cases[] = {
-        {{100, 500}, true},  {{1030, 635}, true},  {{1031, 600}, false},
-        {{500, 636}, false}, {{99, 600}, false},   {{500, 499}, false},
+        { { 100, 500 }, true },
+        { { 1030, 635 }, true },
+        { { 1031, 600 }, false },
+        { { 500, 636 }, false },
+        { { 99, 600 }, false },
+        { { 500, 499 }, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsCursorOnBar(c.cursor, bar), c.on) << c.cursor.x() << "," << c.cursor.y();
@@ -318,7 +349,7 @@ TEST(TMainAutoHide, PinsArmTheCheckWhichSwapsTheBarForTheStandByBar)
     Bar b;
     TMinForm1 standBy(b.bar.get());
     MinForm1 = &standBy;
-    b.bar->SideButtonClick();  // the pins are on the main panel
+    b.bar->SideButtonClick(); // the pins are on the main panel
     b.bar->move(50, 300);
     b.bar->show();
 
@@ -359,13 +390,14 @@ namespace {
 void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton button)
 {
     const QPointF global = target->mapToGlobal(QPointF(local));
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, QPointF(local), global, type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+        Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
-}  // namespace
+} // namespace
 
 TEST(TMainDrag, AnyButtonOnAFreeSpotDragsTheBarButNotOnAControl)
 {
@@ -375,8 +407,11 @@ TEST(TMainDrag, AnyButtonOnAFreeSpotDragsTheBarButNotOnAControl)
         bool drags;
     };
     const Case cases[] = {
-        {"window", Qt::LeftButton, true},   {"window", Qt::RightButton, true}, {"window", Qt::MiddleButton, true},
-        {"SubPanel", Qt::RightButton, true}, {"label", Qt::LeftButton, false},
+        { "window", Qt::LeftButton, true },
+        { "window", Qt::RightButton, true },
+        { "window", Qt::MiddleButton, true },
+        { "SubPanel", Qt::RightButton, true },
+        { "label", Qt::LeftButton, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.where) + " " + std::to_string(int(c.button)));
@@ -384,12 +419,12 @@ TEST(TMainDrag, AnyButtonOnAFreeSpotDragsTheBarButNotOnAControl)
         b.bar->move(100, 200);
         b.bar->show();
         QWidget* target = b.bar.get();
-        QPoint at(4, 60);  // left of the side button
+        QPoint at(4, 60); // left of the side button
         if (std::string(c.where) == "SubPanel") {
             target = b.bar->SubPanel;
-            at = QPoint(600, 50);  // between the relisting group and the collection list
+            at = QPoint(600, 50); // between the relisting group and the collection list
         } else if (std::string(c.where) == "label") {
-            target = b.bar->Panel4;  // the group's caption passes the press on to the panel
+            target = b.bar->Panel4; // the group's caption passes the press on to the panel
             at = QPoint(40, 4);
         }
         ASSERT_EQ(target->childAt(at), nullptr);

@@ -29,9 +29,10 @@ protected:
     {
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        m_windows.setWorkArea(RECT{0, 0, kAreaWidth, kAreaHeight});
-        m_bar = m_windows.addWindow(QStringLiteral("Kiotu1.0"), RECT{100, 100, 100 + kBarWidth, 100 + kBarHeight});
-        m_browser = m_windows.addWindow(QStringLiteral("Chromium"), RECT{50, 60, 850, 660});
+        m_windows.setWorkArea(RECT { 0, 0, kAreaWidth, kAreaHeight });
+        m_bar = m_windows.addWindow(
+            QStringLiteral("Kiotu1.0"), RECT { 100, 100, 100 + kBarWidth, 100 + kBarHeight });
+        m_browser = m_windows.addWindow(QStringLiteral("Chromium"), RECT { 50, 60, 850, 660 });
     }
     ~TRegManageTest() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
 
@@ -39,10 +40,14 @@ protected:
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey("Software\\Kiotu\\WindowPos\\" + name, true));
-        if (s.top) reg.WriteInteger("Top", *s.top);
-        if (s.left) reg.WriteInteger("Left", *s.left);
-        if (s.height) reg.WriteInteger("Height", *s.height);
-        if (s.width) reg.WriteInteger("Width", *s.width);
+        if (s.top)
+            reg.WriteInteger("Top", *s.top);
+        if (s.left)
+            reg.WriteInteger("Left", *s.left);
+        if (s.height)
+            reg.WriteInteger("Height", *s.height);
+        if (s.width)
+            reg.WriteInteger("Width", *s.width);
     }
 
     void restore(HWND window, const AnsiString& name)
@@ -63,15 +68,15 @@ protected:
 TEST_F(TRegManageTest, FirstRunCreatesTheKeysAndPutsTheBarAtTheBottom)
 {
     restore(m_bar, "Kiotu");
-    EXPECT_EQ(m_windows.log(), QStringList{QStringLiteral("place 0x101 0,849,930,984")});
+    EXPECT_EQ(m_windows.log(), QStringList { QStringLiteral("place 0x101 0,849,930,984") });
 
     restore(m_browser, "Internet Explorer");
     restore(m_browser, "Excel");
-    EXPECT_TRUE(m_windows.log().isEmpty());  // nothing stored: not moved
+    EXPECT_TRUE(m_windows.log().isEmpty()); // nothing stored: not moved
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Software\\Kiotu\\WindowPos", false));
-    for (const char* name : {"Kiotu", "Internet Explorer", "Excel"}) {
+    for (const char* name : { "Kiotu", "Internet Explorer", "Excel" }) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(reg.OpenKey(std::string("\\Software\\Kiotu\\WindowPos\\") + name, false));
         EXPECT_FALSE(reg.ValueExists("Top"));
@@ -82,9 +87,9 @@ TEST_F(TRegManageTest, FirstRunCreatesTheKeysAndPutsTheBarAtTheBottom)
 TEST_F(TRegManageTest, SavedPlaceComesBack)
 {
     SaveWindowPos(m_ie, m_browser, "Internet Explorer");
-    m_windows.window(m_browser).normal = RECT{0, 0, 300, 200};
+    m_windows.window(m_browser).normal = RECT { 0, 0, 300, 200 };
     restore(m_browser, "Internet Explorer");
-    EXPECT_EQ(m_windows.log(), QStringList{QStringLiteral("place 0x102 50,60,850,660")});
+    EXPECT_EQ(m_windows.log(), QStringList { QStringLiteral("place 0x102 50,60,850,660") });
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("Software\\Kiotu\\WindowPos\\Internet Explorer", false));
@@ -100,7 +105,7 @@ TEST_F(TRegManageTest, MaximisedWindowIsStoredWithItsNormalRectangle)
     m_windows.window(m_browser).maximized = true;
     SaveWindowPos(m_ie, m_browser, "Internet Explorer");
     restore(m_browser, "Internet Explorer");
-    EXPECT_EQ(m_windows.log(), QStringList{QStringLiteral("place 0x102 50,60,850,660")});
+    EXPECT_EQ(m_windows.log(), QStringList { QStringLiteral("place 0x102 50,60,850,660") });
 }
 
 TEST_F(TRegManageTest, StoredPlacesAreAdjustedToTheWorkArea)
@@ -109,23 +114,24 @@ TEST_F(TRegManageTest, StoredPlacesAreAdjustedToTheWorkArea)
         const char* what;
         const char* name;
         Stored stored;
-        const char* placed;  // nullptr: not moved
+        const char* placed; // nullptr: not moved
     };
     const Case cases[] = {
-        {"bar top -10 is used", "Kiotu", {-10, 5, 135, 930}, "place 0x101 5,-10,935,125"},
-        {"bar top -11 goes to the bottom", "Kiotu", {-11, 5, 135, 930}, "place 0x101 5,849,935,984"},
-        {"bar top at the area's height", "Kiotu", {984, 5, 135, 930}, "place 0x101 5,849,935,984"},
-        {"left -10 is used", "Kiotu", {10, -10, 135, 930}, "place 0x101 -10,10,920,145"},
-        {"left -11 becomes 0", "Kiotu", {10, -11, 135, 930}, "place 0x101 0,10,930,145"},
-        {"left on a second screen becomes 0", "Kiotu", {10, 1280, 135, 930}, "place 0x101 0,10,930,145"},
-        {"the bar keeps its own size", "Kiotu", {10, 20, 500, 2000}, "place 0x101 20,10,950,145"},
-        {"browser below the area: the bar's height counts", "Internet Explorer", {2000, 20, 600, 800},
-         "place 0x102 20,849,820,1449"},
-        {"browser gets its stored size", "Internet Explorer", {30, 40, 500, 700}, "place 0x102 40,30,740,530"},
-        {"zero width moves nothing", "Internet Explorer", {-50, -50, 500, 0}, nullptr},
-        {"negative height moves nothing", "Kiotu", {10, 20, -1, 930}, nullptr},
-        {"only top and left: nothing stored", "Internet Explorer", {30, 40, {}, {}}, nullptr},
-        {"only top and left of the bar: bottom", "Kiotu", {30, 40, {}, {}}, "place 0x101 0,849,930,984"},
+        { "bar top -10 is used", "Kiotu", { -10, 5, 135, 930 }, "place 0x101 5,-10,935,125" },
+        { "bar top -11 goes to the bottom", "Kiotu", { -11, 5, 135, 930 }, "place 0x101 5,849,935,984" },
+        { "bar top at the area's height", "Kiotu", { 984, 5, 135, 930 }, "place 0x101 5,849,935,984" },
+        { "left -10 is used", "Kiotu", { 10, -10, 135, 930 }, "place 0x101 -10,10,920,145" },
+        { "left -11 becomes 0", "Kiotu", { 10, -11, 135, 930 }, "place 0x101 0,10,930,145" },
+        { "left on a second screen becomes 0", "Kiotu", { 10, 1280, 135, 930 }, "place 0x101 0,10,930,145" },
+        { "the bar keeps its own size", "Kiotu", { 10, 20, 500, 2000 }, "place 0x101 20,10,950,145" },
+        { "browser below the area: the bar's height counts", "Internet Explorer", { 2000, 20, 600, 800 },
+            "place 0x102 20,849,820,1449" },
+        { "browser gets its stored size", "Internet Explorer", { 30, 40, 500, 700 },
+            "place 0x102 40,30,740,530" },
+        { "zero width moves nothing", "Internet Explorer", { -50, -50, 500, 0 }, nullptr },
+        { "negative height moves nothing", "Kiotu", { 10, 20, -1, 930 }, nullptr },
+        { "only top and left: nothing stored", "Internet Explorer", { 30, 40, {}, {} }, nullptr },
+        { "only top and left of the bar: bottom", "Kiotu", { 30, 40, {}, {} }, "place 0x101 0,849,930,984" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,13 +142,13 @@ TEST_F(TRegManageTest, StoredPlacesAreAdjustedToTheWorkArea)
         store(c.name, c.stored);
         HWND window = std::string(c.name) == "Kiotu" ? m_bar : m_browser;
         restore(window, c.name);
-        EXPECT_EQ(m_windows.log(), c.placed ? QStringList{QString::fromLatin1(c.placed)} : QStringList{});
+        EXPECT_EQ(m_windows.log(), c.placed ? QStringList { QString::fromLatin1(c.placed) } : QStringList {});
     }
 }
 
 TEST_F(TRegManageTest, ValueOfAnotherTypeCountsAsNothingStored)
 {
-    store("Internet Explorer", {30, 40, 500, 700});
+    store("Internet Explorer", { 30, 40, 500, 700 });
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey("Software\\Kiotu\\WindowPos\\Internet Explorer", false));
@@ -161,7 +167,7 @@ TEST_F(TRegManageTest, DamagedStoreNeverStopsTheBar)
     file.close();
 
     restore(m_bar, "Kiotu");
-    EXPECT_EQ(m_windows.log(), QStringList{QStringLiteral("place 0x101 0,849,930,984")});
+    EXPECT_EQ(m_windows.log(), QStringList { QStringLiteral("place 0x101 0,849,930,984") });
     SaveWindowPos(m_ie, m_bar, "Kiotu");
     TRegistry reg;
     EXPECT_EQ(reg.LoadError(), "");
@@ -193,4 +199,4 @@ TEST_F(TRegManageTest, EmptyNamesAreReportedAndNothingIsWritten)
     EXPECT_FALSE(TRegistry().KeyExists("Software"));
 }
 
-}  // namespace
+} // namespace

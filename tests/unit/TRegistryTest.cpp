@@ -37,7 +37,7 @@ TEST_F(TRegistryTest, KeysAreCreatedWithTheKeysAboveThemAndKept)
         TRegistry reg(store());
         EXPECT_FALSE(reg.OpenKey("Software\\Kiotu", false));
         ASSERT_TRUE(reg.OpenKey("Software", true));
-        ASSERT_TRUE(reg.OpenKey("Kiotu\\WindowPos", true));  // below the current key
+        ASSERT_TRUE(reg.OpenKey("Kiotu\\WindowPos", true)); // below the current key
         EXPECT_EQ(reg.CurrentPath(), "Software\\Kiotu\\WindowPos");
         EXPECT_TRUE(reg.CreateKey("Excel"));
         EXPECT_TRUE(reg.KeyExists("excel"));
@@ -63,7 +63,7 @@ TEST_F(TRegistryTest, IntegersKeepTheir32BitsAndOtherTypesReadAsMissing)
         reg.WriteInteger("Left", 2147483647);
         reg.WriteInteger("Height", -2147483647 - 1);
         reg.WriteString("Width", "135");
-        reg.WriteInteger("top", 852);  // the same value: names ignore case
+        reg.WriteInteger("top", 852); // the same value: names ignore case
     }
     TRegistry reg(store());
     ASSERT_TRUE(reg.OpenKey("\\Software\\Kiotu\\WindowPos\\Kiotu", false));
@@ -97,9 +97,9 @@ TEST_F(TRegistryTest, NamesWithQuotesAndBackslashesSurviveTheFile)
 TEST_F(TRegistryTest, DamagedFileReadsAsEmptyAndIsKeptAside)
 {
     const std::string damaged[] = {
-        "[HKEY_CURRENT_USER\\Software\\Kiotu]\r\n\"Top\"=dword:12\r\n",      // short number
-        "[HKEY_CURRENT_USER\\Software\\Kiotu]\r\n\"Top=dword:00000001\r\n",  // open quote
-        "\"Top\"=dword:00000001\r\n",                                        // value before any key
+        "[HKEY_CURRENT_USER\\Software\\Kiotu]\r\n\"Top\"=dword:12\r\n", // short number
+        "[HKEY_CURRENT_USER\\Software\\Kiotu]\r\n\"Top=dword:00000001\r\n", // open quote
+        "\"Top\"=dword:00000001\r\n", // value before any key
         "[HKEY_CURRENT_USER\\Software\\Kiotu]\r\n\"Top\"=\"x\" tail\r\n",
         std::string("\0\xff\xfe garbage", 12),
     };
@@ -120,7 +120,7 @@ TEST_F(TRegistryTest, DamagedFileReadsAsEmptyAndIsKeptAside)
 
 TEST_F(TRegistryTest, UnreadableStoreReadsAsEmptyWithTheReason)
 {
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(store())));  // a folder where the file belongs
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(store()))); // a folder where the file belongs
     TRegistry reg(store());
     EXPECT_NE(reg.LoadError().find("cannot read"), std::string::npos);
     EXPECT_FALSE(reg.KeyExists("Software"));
@@ -152,4 +152,4 @@ TEST_F(TRegistryTest, FailedWriteRaisesAndChangesNothing)
     EXPECT_EQ(reg.ReadInteger("Kept"), 1);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,10 @@ std::string Press(const std::string& key, int times = 1)
     return events;
 }
 
-std::string Shifted(const std::string& key) { return "+SHIFT " + Press(key) + " -SHIFT"; }
+std::string Shifted(const std::string& key)
+{
+    return "+SHIFT " + Press(key) + " -SHIFT";
+}
 
 struct KeyCase {
     const char* keys;

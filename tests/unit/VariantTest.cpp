@@ -22,12 +22,12 @@ TEST(Variant, CompareByValue)
         Variant a, b;
         bool equal;
     } cases[] = {
-        {Variant(0), Variant(false), true},
-        {Variant(), Variant(0), true},
-        {Variant(QStringLiteral("complete")), Variant(QStringLiteral("complete")), true},
-        {Variant(QStringLiteral("loading")), Variant(QStringLiteral("complete")), false},
-        {Variant(true), Variant(0), false},
-        {Variant(QStringLiteral("12")), Variant(12), true},
+        { Variant(0), Variant(false), true },
+        { Variant(), Variant(0), true },
+        { Variant(QStringLiteral("complete")), Variant(QStringLiteral("complete")), true },
+        { Variant(QStringLiteral("loading")), Variant(QStringLiteral("complete")), false },
+        { Variant(true), Variant(0), false },
+        { Variant(QStringLiteral("12")), Variant(12), true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.a == c.b, c.equal) << c.a.ToUtf8() << " vs " << c.b.ToUtf8();
@@ -47,7 +47,8 @@ TEST(Variant, LateBoundCallsReachTheObjectByNameWithoutCase)
 TEST(OleServerRegistry, UnknownProgIdRaises)
 {
     EXPECT_THROW(CreateOleObject("No.Such.Server"), EOleSysError);
-    OleServerRegistry::instance().registerServer("Fake.Application", [] { return Variant(FakeDispatch::make()); });
+    OleServerRegistry::instance().registerServer(
+        "Fake.Application", [] { return Variant(FakeDispatch::make()); });
     EXPECT_TRUE(CreateOleObject("fake.application").IsObject());
     EXPECT_THROW(GetActiveOleObject("Fake.Application"), EOleSysError);
     OleServerRegistry::instance().unregisterServer("Fake.Application");

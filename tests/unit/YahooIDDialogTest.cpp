@@ -15,15 +15,15 @@ TEST(YahooIDDialogTest, OkChecksInOrderAndStoresOnlyWhenAllPass)
         const char* id;
         const char* password1;
         const char* password2;
-        QString message;  // "" when OK passes
+        QString message; // "" when OK passes
     };
     const Case cases[] = {
-        {"", "", "", QStringLiteral("YahooIDが入力されていません")},
-        {"", "pw", "pw", QStringLiteral("YahooIDが入力されていません")},
-        {"seller", "", "", QStringLiteral("パスワードが入力されていません")},
-        {"seller", "pw", "pW", QStringLiteral("パスワードが一致しません")},
-        {"seller", "pw", "", QStringLiteral("パスワードが一致しません")},
-        {" 出品者 ", "p w", "p w", ""},  // no trimming
+        { "", "", "", QStringLiteral("YahooIDが入力されていません") },
+        { "", "pw", "pw", QStringLiteral("YahooIDが入力されていません") },
+        { "seller", "", "", QStringLiteral("パスワードが入力されていません") },
+        { "seller", "pw", "pW", QStringLiteral("パスワードが一致しません") },
+        { "seller", "pw", "", QStringLiteral("パスワードが一致しません") },
+        { " 出品者 ", "p w", "p w", "" }, // no trimming
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -46,7 +46,7 @@ TEST(YahooIDDialogTest, OkChecksInOrderAndStoresOnlyWhenAllPass)
             EXPECT_TRUE(sink.messages[0].plain);
             EXPECT_EQ(id, "0000");
             EXPECT_EQ(password, "0000");
-            EXPECT_EQ(dialog.ID->text(), QString::fromUtf8(c.id));  // what was typed stays
+            EXPECT_EQ(dialog.ID->text(), QString::fromUtf8(c.id)); // what was typed stays
         }
     }
 }
@@ -58,9 +58,9 @@ TEST(YahooIDDialogTest, PrefillsUnlessEitherValueIsNotSet)
         QString shownId, shownPassword;
     };
     const Case cases[] = {
-        {"seller", "pw", "seller", "pw"},
-        {"0000", "pw", "", ""},
-        {"seller", "0000", "", ""},
+        { "seller", "pw", "seller", "pw" },
+        { "0000", "pw", "", "" },
+        { "seller", "0000", "", "" },
     };
     for (const auto& c : cases) {
         AnsiString id = c.id, password = c.password;
@@ -92,4 +92,4 @@ TEST(YahooIDDialogTest, CancelStoresNothing)
     EXPECT_EQ(id, "seller");
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,7 @@
 // How the browser's automation server starts and reaches Chromium.
 struct BrowserOptions {
     enum class Display {
-        Auto,      // headed when DISPLAY is set, else headless
+        Auto, // headed when DISPLAY is set, else headless
         Headless,
         Headed,
     };

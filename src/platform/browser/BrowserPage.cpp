@@ -41,7 +41,7 @@ std::string newWorldName()
     return std::string(PageScript::WorldName) + "-" + std::to_string(device()) + std::to_string(device());
 }
 
-}  // namespace
+} // namespace
 
 BrowserPage::BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options)
     : m_connection(std::move(connection))
@@ -56,8 +56,8 @@ BrowserPage::~BrowserPage()
     m_connection->removeEventHandler(m_handlerId);
 }
 
-std::shared_ptr<BrowserPage> BrowserPage::Attach(std::shared_ptr<CdpConnection> connection, int pid,
-                                                 const BrowserOptions& options)
+std::shared_ptr<BrowserPage> BrowserPage::Attach(
+    std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options)
 {
     std::shared_ptr<BrowserPage> page(new BrowserPage(std::move(connection), pid, options));
     // The handler never owns the page: the page removes it when it goes.
@@ -85,32 +85,35 @@ void BrowserPage::attachFirstPage()
         }
     }
     if (m_targetId.empty()) {
-        json created = m_connection->call("Target.createTarget", {{"url", "about:blank"}}, std::string(), timeout);
+        json created
+            = m_connection->call("Target.createTarget", { { "url", "about:blank" } }, std::string(), timeout);
         m_targetId = created.value("targetId", std::string());
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_mainFrameId = m_targetId;  // a page's main frame has the target's id
+        m_mainFrameId = m_targetId; // a page's main frame has the target's id
     }
-    json attached = m_connection->call("Target.attachToTarget", {{"targetId", m_targetId}, {"flatten", true}},
-                                       std::string(), timeout);
+    json attached = m_connection->call(
+        "Target.attachToTarget", { { "targetId", m_targetId }, { "flatten", true } }, std::string(), timeout);
     m_sessionId = attached.value("sessionId", std::string());
 
     send("Page.enable", json::object());
-    send("Runtime.addBinding", {{"name", PageScript::NavigateBinding}, {"executionContextName", m_worldName}});
+    send("Runtime.addBinding",
+        { { "name", PageScript::NavigateBinding }, { "executionContextName", m_worldName } });
     send("Runtime.enable", json::object());
-    send("Page.addScriptToEvaluateOnNewDocument", {{"source", PageScript::Source}, {"worldName", m_worldName}});
+    send("Page.addScriptToEvaluateOnNewDocument",
+        { { "source", PageScript::Source }, { "worldName", m_worldName } });
     // The browser's own file dialog is replaced by the program's.
-    send("Page.setInterceptFileChooserDialog", {{"enabled", true}});
+    send("Page.setInterceptFileChooserDialog", { { "enabled", true } });
     json tree = send("Page.getFrameTree", json::object());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_mainFrameId = tree.value("frameTree", json::object()).value("frame", json::object()).value("id", m_targetId);
+        m_mainFrameId
+            = tree.value("frameTree", json::object()).value("frame", json::object()).value("id", m_targetId);
     }
     int context = installWorld();
-    json state = send("Runtime.evaluate", {{"expression", "document.readyState"},
-                                           {"contextId", context},
-                                           {"returnByValue", true}});
+    json state = send("Runtime.evaluate",
+        { { "expression", "document.readyState" }, { "contextId", context }, { "returnByValue", true } });
     std::lock_guard<std::mutex> lock(m_mutex);
     if (state["result"].value("value", std::string()) != "complete")
         m_loading = true;
@@ -123,13 +126,14 @@ int BrowserPage::installWorld()
         std::lock_guard<std::mutex> lock(m_mutex);
         frame = m_mainFrameId;
     }
-    json world = send("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", m_worldName}});
+    json world = send("Page.createIsolatedWorld", { { "frameId", frame }, { "worldName", m_worldName } });
     int context = world.value("executionContextId", 0);
-    json installed = send("Runtime.evaluate", {{"expression", PageScript::Source}, {"contextId", context}});
+    json installed
+        = send("Runtime.evaluate", { { "expression", PageScript::Source }, { "contextId", context } });
     if (installed.contains("exceptionDetails"))
         throw EOleSysError(QStringLiteral("The page layer could not be set up: %1")
                                .arg(QString::fromStdString(installed["exceptionDetails"].dump())),
-                           HResult::Exception);
+            HResult::Exception);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_context == 0)
         m_context = context;
@@ -208,7 +212,7 @@ void BrowserPage::handleEvent(const std::string& method, const json& params, con
         // pages that show none, so one that appears is closed.
         lock.unlock();
         try {
-            m_connection->post("Page.handleJavaScriptDialog", {{"accept", true}}, m_sessionId);
+            m_connection->post("Page.handleJavaScriptDialog", { { "accept", true } }, m_sessionId);
         } catch (const CdpError&) {
         }
         return;
@@ -224,7 +228,7 @@ void BrowserPage::raise(const CdpError& error) const
     const QString message = QString::fromStdString(error.what());
     if (error.kind() == CdpError::Kind::Closed || !m_connection->isOpen())
         throw EOleSysError(QStringLiteral("The browser is not running any more (%1)").arg(message),
-                           HResult::ServerUnavailable);
+            HResult::ServerUnavailable);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_pageGone)
@@ -232,11 +236,12 @@ void BrowserPage::raise(const CdpError& error) const
     }
     if (error.kind() == CdpError::Kind::Timeout)
         throw EOleSysError(message, kBrowserCallTimeout);
-    if (containsAny(error.what(), {"Session with given id not found", "No target with given id",
-                                   "Cannot find context with specified id", "Could not find object with given id",
-                                   "Execution context was destroyed", "Inspected target navigated or closed",
-                                   "Target closed"}))
-        throw EOleSysError(QStringLiteral("The object's page has gone (%1)").arg(message), HResult::Disconnected);
+    if (containsAny(error.what(),
+            { "Session with given id not found", "No target with given id",
+                "Cannot find context with specified id", "Could not find object with given id",
+                "Execution context was destroyed", "Inspected target navigated or closed", "Target closed" }))
+        throw EOleSysError(
+            QStringLiteral("The object's page has gone (%1)").arg(message), HResult::Disconnected);
     throw EOleSysError(message, HResult::Exception);
 }
 
@@ -278,7 +283,7 @@ void BrowserPage::navigate(const std::string& url)
     // Not waited for: the answer comes only when the new page answers, and
     // the caller polls Busy meanwhile.
     try {
-        m_connection->post("Page.navigate", {{"url", url}}, m_sessionId);
+        m_connection->post("Page.navigate", { { "url", url } }, m_sessionId);
     } catch (const CdpError& e) {
         raise(e);
     }
@@ -311,7 +316,7 @@ int BrowserPage::currentContext()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait_for(lock, std::chrono::milliseconds(2000),
-                           [this] { return m_context != 0 || m_closed || m_pageGone; });
+            [this] { return m_context != 0 || m_closed || m_pageGone; });
         if (m_context != 0)
             return m_context;
     }
@@ -332,21 +337,21 @@ json BrowserPage::toArgument(const Variant& value) const
     case Variant::Kind::Empty:
         return json::object();
     case Variant::Kind::Null:
-        return {{"value", nullptr}};
+        return { { "value", nullptr } };
     case Variant::Kind::Bool:
-        return {{"value", value.ToBool()}};
+        return { { "value", value.ToBool() } };
     case Variant::Kind::Int:
-        return {{"value", value.ToInt()}};
+        return { { "value", value.ToInt() } };
     case Variant::Kind::Double:
-        return {{"value", value.ToDouble()}};
+        return { { "value", value.ToDouble() } };
     case Variant::Kind::Text:
-        return {{"value", value.ToUtf8()}};
+        return { { "value", value.ToUtf8() } };
     case Variant::Kind::Object: {
         auto element = std::dynamic_pointer_cast<ElementProxy>(value.Object());
         if (element && element->page().get() == this && isCurrent(element->contextId()))
-            return {{"objectId", element->objectId()}};
-        throw EOleSysError(QStringLiteral("An object of another page cannot be passed to this page"),
-                           HResult::TypeMismatch);
+            return { { "objectId", element->objectId() } };
+        throw EOleSysError(
+            QStringLiteral("An object of another page cannot be passed to this page"), HResult::TypeMismatch);
     }
     }
     return json::object();
@@ -365,29 +370,30 @@ Variant BrowserPage::toVariant(int contextId, const json& remote)
         if (!remote.contains("value") || !remote["value"].is_number())
             return Variant(std::nan(""));
         double d = remote["value"].get<double>();
-        if (std::floor(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+        if (std::floor(d) == d && d >= std::numeric_limits<int>::min()
+            && d <= std::numeric_limits<int>::max())
             return Variant(static_cast<int>(d));
         return Variant(d);
     }
     if (remote.value("subtype", std::string()) == "null" || !remote.contains("objectId"))
         return Variant::Null();
-    DispatchPtr proxy = std::make_shared<ElementProxy>(shared_from_this(), contextId,
-                                                       remote.value("objectId", std::string()));
+    DispatchPtr proxy = std::make_shared<ElementProxy>(
+        shared_from_this(), contextId, remote.value("objectId", std::string()));
     return Variant(proxy);
 }
 
-Variant BrowserPage::invoke(int contextId, const std::string& objectId, const std::string& name, const char* kind,
-                            const std::vector<Variant>& args, const Variant& value)
+Variant BrowserPage::invoke(int contextId, const std::string& objectId, const std::string& name,
+    const char* kind, const std::vector<Variant>& args, const Variant& value)
 {
     checkUsable();
     if (!objectId.empty() && !isCurrent(contextId))
         throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
-    return callFunction(contextId, objectId, objectId.empty() ? PageScript::DocumentCall : PageScript::ObjectCall,
-                        name, kind, args, value);
+    return callFunction(contextId, objectId,
+        objectId.empty() ? PageScript::DocumentCall : PageScript::ObjectCall, name, kind, args, value);
 }
 
-Variant BrowserPage::invokeAll(int contextId, const std::string& name, const char* kind,
-                               const std::vector<Variant>& args)
+Variant BrowserPage::invokeAll(
+    int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args)
 {
     checkUsable();
     if (!isCurrent(contextId))
@@ -396,21 +402,18 @@ Variant BrowserPage::invokeAll(int contextId, const std::string& name, const cha
 }
 
 Variant BrowserPage::callFunction(int contextId, const std::string& objectId, const char* function,
-                                  const std::string& name, const char* kind, const std::vector<Variant>& args,
-                                  const Variant& value)
+    const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
 {
     const bool isPut = std::string(kind) == "put";
     const bool startsNavigation = !isPut && (memberIs(name, "click") || memberIs(name, "submit"));
     if (!isPut && memberIs(name, "focus") && !m_options.headless())
-        bringToFront();  // keys typed next must reach the page, not the address bar
+        bringToFront(); // keys typed next must reach the page, not the address bar
 
-    json arguments = json::array({{{"value", name}}, {{"value", kind}}, toArgument(value)});
+    json arguments = json::array({ { { "value", name } }, { { "value", kind } }, toArgument(value) });
     for (const Variant& arg : args)
         arguments.push_back(toArgument(arg));
-    json params = {{"functionDeclaration", function},
-                   {"arguments", arguments},
-                   {"returnByValue", false},
-                   {"silent", true}};
+    json params = { { "functionDeclaration", function }, { "arguments", arguments },
+        { "returnByValue", false }, { "silent", true } };
     if (objectId.empty())
         params["executionContextId"] = contextId;
     else
@@ -424,11 +427,12 @@ Variant BrowserPage::callFunction(int contextId, const std::string& objectId, co
     json result = send("Runtime.callFunctionOn", params);
     if (result.contains("exceptionDetails")) {
         const json& details = result["exceptionDetails"];
-        std::string text = details.contains("exception") ? details["exception"].value("description", std::string())
-                                                         : details.value("text", std::string());
+        std::string text = details.contains("exception")
+            ? details["exception"].value("description", std::string())
+            : details.value("text", std::string());
         if (text.find("KiotuUnknownName:") != std::string::npos)
-            throw EOleSysError(QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)),
-                               HResult::UnknownName);
+            throw EOleSysError(
+                QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
         throw EOleSysError(QString::fromStdString(text.substr(0, text.find('\n'))), HResult::Exception);
     }
     if (startsNavigation) {
@@ -446,8 +450,8 @@ Variant BrowserPage::callFunction(int contextId, const std::string& objectId, co
     return toVariant(contextId, result["result"]);
 }
 
-Variant BrowserPage::invokeDocument(const std::string& name, const char* kind, const std::vector<Variant>& args,
-                                    const Variant& value)
+Variant BrowserPage::invokeDocument(
+    const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
 {
     // The document shown now; when it is replaced during the call, the call
     // is made again on the new one.
@@ -472,9 +476,9 @@ Variant BrowserPage::invokeDocument(const std::string& name, const char* kind, c
 void BrowserPage::release(int contextId, const std::string& objectId)
 {
     if (!isCurrent(contextId) || !m_connection->isOpen())
-        return;  // gone with its document
+        return; // gone with its document
     try {
-        m_connection->post("Runtime.releaseObject", {{"objectId", objectId}}, m_sessionId);
+        m_connection->post("Runtime.releaseObject", { { "objectId", objectId } }, m_sessionId);
     } catch (const CdpError&) {
     }
 }
@@ -495,7 +499,8 @@ void BrowserPage::fileChosen(int backendNodeId, const QString& path)
 {
     if (!path.isEmpty()) {
         try {
-            send("DOM.setFileInputFiles", {{"files", json::array({path.toStdString()})}, {"backendNodeId", backendNodeId}});
+            send("DOM.setFileInputFiles",
+                { { "files", json::array({ path.toStdString() }) }, { "backendNodeId", backendNodeId } });
         } catch (const EOleSysError&) {
             // the page has gone meanwhile; nothing to set
         }

@@ -22,8 +22,8 @@
 class BrowserPage : public std::enable_shared_from_this<BrowserPage> {
 public:
     // Attaches to the first page of the browser behind the connection.
-    static std::shared_ptr<BrowserPage> Attach(std::shared_ptr<CdpConnection> connection, int pid,
-                                               const BrowserOptions& options);
+    static std::shared_ptr<BrowserPage> Attach(
+        std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options);
     ~BrowserPage();
 
     int pid() const { return m_pid; }
@@ -46,12 +46,13 @@ public:
     // A member of a page object (objectId) or of the document shown now
     // (empty objectId), with the legacy semantics of PageScript.
     Variant invoke(int contextId, const std::string& objectId, const std::string& name, const char* kind,
-                   const std::vector<Variant>& args, const Variant& value = Variant());
+        const std::vector<Variant>& args, const Variant& value = Variant());
     // A member of the legacy "all" collection of the document in that
     // context (which must still be shown).
-    Variant invokeAll(int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args);
+    Variant invokeAll(
+        int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args);
     Variant invokeDocument(const std::string& name, const char* kind, const std::vector<Variant>& args,
-                           const Variant& value = Variant());
+        const Variant& value = Variant());
     void release(int contextId, const std::string& objectId);
 
 private:
@@ -62,8 +63,8 @@ private:
     nlohmann::json send(const std::string& method, const nlohmann::json& params);
     int installWorld();
     Variant toVariant(int contextId, const nlohmann::json& remote);
-    Variant callFunction(int contextId, const std::string& objectId, const char* function, const std::string& name,
-                         const char* kind, const std::vector<Variant>& args, const Variant& value);
+    Variant callFunction(int contextId, const std::string& objectId, const char* function,
+        const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value);
     nlohmann::json toArgument(const Variant& value) const;
     [[noreturn]] void raise(const CdpError& error) const;
     void showFileChooser(int backendNodeId);
@@ -72,7 +73,7 @@ private:
     std::shared_ptr<CdpConnection> m_connection;
     int m_pid = 0;
     BrowserOptions m_options;
-    std::string m_worldName;  // our isolated world, one per session
+    std::string m_worldName; // our isolated world, one per session
     int m_handlerId = 0;
     std::string m_targetId;
     std::string m_sessionId;
@@ -80,15 +81,15 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::string m_mainFrameId;
-    int m_context = 0;         // the world of the document shown now; 0 while none
-    bool m_loading = false;    // main frame between started and stopped loading
-    bool m_expecting = false;  // a navigation asked for or reported, not yet loading
+    int m_context = 0; // the world of the document shown now; 0 while none
+    bool m_loading = false; // main frame between started and stopped loading
+    bool m_expecting = false; // a navigation asked for or reported, not yet loading
     std::chrono::steady_clock::time_point m_expectingSince;
     long m_startedCount = 0;
-    bool m_chooserOpen = false;  // our file dialog is shown for the page
+    bool m_chooserOpen = false; // our file dialog is shown for the page
     bool m_pageGone = false;
     bool m_closed = false;
 };
 
 // Automation error code for a call the browser did not answer in time.
-constexpr HRESULT kBrowserCallTimeout = static_cast<HRESULT>(0x8001011F);  // RPC_E_TIMEOUT
+constexpr HRESULT kBrowserCallTimeout = static_cast<HRESULT>(0x8001011F); // RPC_E_TIMEOUT

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr HRESULT kServerExecFailure = static_cast<HRESULT>(0x80080005);  // CO_E_SERVER_EXEC_FAILURE
+constexpr HRESULT kServerExecFailure = static_cast<HRESULT>(0x80080005); // CO_E_SERVER_EXEC_FAILURE
 
 // A new browser, left running like one the user started (it is found again
 // through its profile), with its page attached.
@@ -20,26 +20,27 @@ Variant startBrowser(const BrowserOptions& options)
 {
     try {
         ChromiumProcess process(options);
-        auto connection =
-            std::make_shared<CdpConnection>(process.endpoint().port, process.endpoint().path, options.startTimeoutMs);
+        auto connection = std::make_shared<CdpConnection>(
+            process.endpoint().port, process.endpoint().path, options.startTimeoutMs);
         auto page = BrowserPage::Attach(connection, process.pid(), options);
         process.detach();
         return Variant(DispatchPtr(std::make_shared<BrowserWindow>(page)));
     } catch (const EOleError&) {
         throw;
     } catch (const std::runtime_error& e) {
-        throw EOleSysError(QStringLiteral("The browser could not be started: %1").arg(QString::fromUtf8(e.what())),
-                           kServerExecFailure);
+        throw EOleSysError(
+            QStringLiteral("The browser could not be started: %1").arg(QString::fromUtf8(e.what())),
+            kServerExecFailure);
     }
 }
 
-}  // namespace
+} // namespace
 
 void RegisterBrowserServers(const BrowserOptions& options)
 {
     OleServerRegistry& registry = OleServerRegistry::instance();
     registry.registerServer("Shell.Application",
-                            [options] { return Variant(DispatchPtr(std::make_shared<ShellApplication>(options))); });
+        [options] { return Variant(DispatchPtr(std::make_shared<ShellApplication>(options))); });
     registry.registerServer("InternetExplorer.Application", [options] { return startBrowser(options); });
 }
 

@@ -27,10 +27,11 @@ int readyStateNumber(const std::string& state)
 
 [[noreturn]] void unknownName(const std::string& name)
 {
-    throw EOleSysError(QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
+    throw EOleSysError(
+        QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
 }
 
-}  // namespace
+} // namespace
 
 BrowserWindow::BrowserWindow(std::shared_ptr<BrowserPage> page)
     : m_page(std::move(page))

@@ -18,14 +18,15 @@ using tcp = asio::ip::tcp;
 // Everything that touches the socket runs on the connection's io thread.
 struct CdpConnection::Io {
     asio::io_context context;
-    websocket::stream<beast::tcp_stream> ws{context};
+    websocket::stream<beast::tcp_stream> ws { context };
     beast::flat_buffer buffer;
     std::deque<std::string> outgoing;
     bool writing = false;
     bool closing = false;
 };
 
-CdpConnection::CdpConnection(int port, const std::string& path, int timeoutMs) : m_io(std::make_unique<Io>())
+CdpConnection::CdpConnection(int port, const std::string& path, int timeoutMs)
+    : m_io(std::make_unique<Io>())
 {
     Io& io = *m_io;
     beast::error_code result = asio::error::timed_out;
@@ -36,16 +37,15 @@ CdpConnection::CdpConnection(int port, const std::string& path, int timeoutMs) :
             result = ec;
             return;
         }
-        io.ws.async_handshake("127.0.0.1:" + std::to_string(port), path, [&](beast::error_code hs) {
-            result = hs;
-        });
+        io.ws.async_handshake(
+            "127.0.0.1:" + std::to_string(port), path, [&](beast::error_code hs) { result = hs; });
     });
     io.context.run_for(std::chrono::milliseconds(timeoutMs + 100));
     if (result) {
         beast::error_code ignored;
         beast::get_lowest_layer(io.ws).socket().close(ignored);
-        throw CdpError(CdpError::Kind::Closed, "no DevTools endpoint on port " + std::to_string(port) + ": "
-                                                   + result.message());
+        throw CdpError(CdpError::Kind::Closed,
+            "no DevTools endpoint on port " + std::to_string(port) + ": " + result.message());
     }
     beast::get_lowest_layer(io.ws).expires_never();
     io.ws.read_message_max(256 * 1024 * 1024);
@@ -97,7 +97,8 @@ void CdpConnection::removeEventHandler(int id)
     m_handlers.erase(id);
 }
 
-void CdpConnection::dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId)
+void CdpConnection::dispatch(
+    const std::string& method, const nlohmann::json& params, const std::string& sessionId)
 {
     std::lock_guard<std::mutex> lock(m_handlersMutex);
     for (const auto& [id, handler] : m_handlers) {
@@ -121,8 +122,8 @@ bool CdpConnection::waitClosed(int timeoutMs) const
     return m_answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_open; });
 }
 
-int CdpConnection::send(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
-                        bool wantAnswer)
+int CdpConnection::send(
+    const std::string& method, const nlohmann::json& params, const std::string& sessionId, bool wantAnswer)
 {
     int id;
     {
@@ -133,7 +134,7 @@ int CdpConnection::send(const std::string& method, const nlohmann::json& params,
         if (wantAnswer)
             m_pending[id];
     }
-    nlohmann::json message = {{"id", id}, {"method", method}, {"params", params}};
+    nlohmann::json message = { { "id", id }, { "method", method }, { "params", params } };
     if (!sessionId.empty())
         message["sessionId"] = sessionId;
     std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -151,44 +152,47 @@ int CdpConnection::send(const std::string& method, const nlohmann::json& params,
                 return;
             }
             io.ws.text(true);
-            io.ws.async_write(asio::buffer(io.outgoing.front()), [this, next](beast::error_code ec, std::size_t) {
-                m_io->outgoing.pop_front();
-                if (ec) {
-                    m_io->writing = false;
-                    return;
-                }
-                (*next)();
-            });
+            io.ws.async_write(
+                asio::buffer(io.outgoing.front()), [this, next](beast::error_code ec, std::size_t) {
+                    m_io->outgoing.pop_front();
+                    if (ec) {
+                        m_io->writing = false;
+                        return;
+                    }
+                    (*next)();
+                });
         };
         (*next)();
     });
     return id;
 }
 
-nlohmann::json CdpConnection::call(const std::string& method, const nlohmann::json& params,
-                                   const std::string& sessionId, int timeoutMs)
+nlohmann::json CdpConnection::call(
+    const std::string& method, const nlohmann::json& params, const std::string& sessionId, int timeoutMs)
 {
     int id = send(method, params, sessionId, true);
     std::unique_lock<std::mutex> lock(m_mutex);
-    bool answered = m_answered.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                        [&] { return m_pending[id].done || !m_open; });
+    bool answered = m_answered.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pending[id].done || !m_open; });
     Pending pending = std::move(m_pending[id]);
     m_pending.erase(id);
     if (!pending.done) {
         if (!answered)
-            throw CdpError(CdpError::Kind::Timeout, method + ": the browser did not answer within "
-                                                        + std::to_string(timeoutMs / 1000.0).substr(0, 4) + " s");
+            throw CdpError(CdpError::Kind::Timeout,
+                method + ": the browser did not answer within "
+                    + std::to_string(timeoutMs / 1000.0).substr(0, 4) + " s");
         throw CdpError(CdpError::Kind::Closed, method + ": the browser's DevTools connection closed");
     }
     if (pending.message.contains("error")) {
         const nlohmann::json& error = pending.message["error"];
         throw CdpError(CdpError::Kind::Protocol, method + ": " + error.value("message", std::string("error")),
-                       error.value("code", 0));
+            error.value("code", 0));
     }
     return pending.message.value("result", nlohmann::json::object());
 }
 
-void CdpConnection::post(const std::string& method, const nlohmann::json& params, const std::string& sessionId)
+void CdpConnection::post(
+    const std::string& method, const nlohmann::json& params, const std::string& sessionId)
 {
     send(method, params, sessionId, false);
 }
@@ -206,7 +210,7 @@ void CdpConnection::onMessage(const std::string& text)
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_pending.find(id);
             if (it == m_pending.end())
-                return;  // an answer nobody waits for (post)
+                return; // an answer nobody waits for (post)
             it->second.done = true;
             it->second.message = std::move(message);
         }

@@ -15,9 +15,9 @@
 class CdpError : public std::runtime_error {
 public:
     enum class Kind {
-        Closed,    // the connection is gone (the browser process ended)
-        Timeout,   // no answer within the time limit
-        Protocol,  // the browser answered with an error
+        Closed, // the connection is gone (the browser process ended)
+        Timeout, // no answer within the time limit
+        Protocol, // the browser answered with an error
     };
     CdpError(Kind kind, const std::string& message, int code = 0)
         : std::runtime_error(message)
@@ -39,8 +39,8 @@ private:
 // for a page go with that page's session id (flat sessions).
 class CdpConnection {
 public:
-    using EventHandler =
-        std::function<void(const std::string& method, const nlohmann::json& params, const std::string& sessionId)>;
+    using EventHandler = std::function<void(
+        const std::string& method, const nlohmann::json& params, const std::string& sessionId)>;
 
     // Connects to ws://127.0.0.1:port + path; raises CdpError when nothing
     // answers within timeoutMs.
@@ -57,10 +57,10 @@ public:
 
     // Sends a command and waits for its answer's "result".
     nlohmann::json call(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
-                        const std::string& sessionId = std::string(), int timeoutMs = 10000);
+        const std::string& sessionId = std::string(), int timeoutMs = 10000);
     // Sends a command without waiting for its answer.
     void post(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
-              const std::string& sessionId = std::string());
+        const std::string& sessionId = std::string());
 
     bool isOpen() const;
     // Waits until the connection has closed (the browser ended).
@@ -74,7 +74,7 @@ private:
     };
 
     int send(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
-             bool wantAnswer);
+        bool wantAnswer);
     void onMessage(const std::string& text);
     void onClosed();
 

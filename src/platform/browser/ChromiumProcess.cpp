@@ -24,13 +24,13 @@ const char* const kPidFile = "kiotu-browser.pid";
 
 std::string newProfileName()
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter { 0 };
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+        std::chrono::system_clock::now().time_since_epoch())
                   .count();
     char name[64];
     std::snprintf(name, sizeof name, "%015lld-%d-%d", static_cast<long long>(ms), static_cast<int>(getpid()),
-                  counter++);
+        counter++);
     return name;
 }
 
@@ -40,34 +40,25 @@ bool isAlive(int pid)
         return false;
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid)
-        return false;  // our child, just ended (and now reaped)
+        return false; // our child, just ended (and now reaped)
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::string> ChromiumProcess::Arguments(const BrowserOptions& options, const std::string& profileDir)
+std::vector<std::string> ChromiumProcess::Arguments(
+    const BrowserOptions& options, const std::string& profileDir)
 {
     std::vector<std::string> args = {
-        options.chromiumPath,
-        "--user-data-dir=" + profileDir,
-        "--remote-debugging-port=0",
-        "--remote-allow-origins=http://127.0.0.1",
-        "--no-first-run",
-        "--no-default-browser-check",
-        "--disable-gpu",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-default-apps",
-        "--disable-extensions",
-        "--disable-breakpad",
-        "--disable-client-side-phishing-detection",
-        "--disable-domain-reliability",
-        "--disable-features=BackForwardCache,Translate,MediaRouter,OptimizationHints,AutofillServerCommunication",
-        "--password-store=basic",
-        "--metrics-recording-only",
-        "--test-type",  // no warning bar over the page for the flags below
+        options.chromiumPath, "--user-data-dir=" + profileDir, "--remote-debugging-port=0",
+        "--remote-allow-origins=http://127.0.0.1", "--no-first-run", "--no-default-browser-check",
+        "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-default-apps", "--disable-extensions", "--disable-breakpad",
+        "--disable-client-side-phishing-detection", "--disable-domain-reliability",
+        "--disable-features=BackForwardCache,Translate,MediaRouter,OptimizationHints,"
+        "AutofillServerCommunication",
+        "--password-store=basic", "--metrics-recording-only",
+        "--test-type", // no warning bar over the page for the flags below
     };
     if (geteuid() == 0)
         args.push_back("--no-sandbox");
@@ -149,7 +140,8 @@ ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
     while (!ReadEndpoint(profileDir, m_endpoint)) {
         if (!isAlive(pid)) {
             m_pid = 0;
-            throw std::runtime_error("the browser " + options.chromiumPath + " ended at start (see " + log + ")");
+            throw std::runtime_error(
+                "the browser " + options.chromiumPath + " ended at start (see " + log + ")");
         }
         if (std::chrono::steady_clock::now() > deadline) {
             Kill(pid);
@@ -228,7 +220,7 @@ void ChromiumProcess::Reap(int pid, int timeoutMs)
     for (int waited = 0; waited <= timeoutMs; waited += 10) {
         int r = waitpid(pid, nullptr, WNOHANG);
         if (r == pid || r < 0)
-            return;  // reaped, or not our child
+            return; // reaped, or not our child
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

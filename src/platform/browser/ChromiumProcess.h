@@ -11,7 +11,7 @@ struct DevToolsEndpoint {
     std::string profileDir;
     int port = 0;
     std::string path;
-    int pid = 0;  // from the profile's pid file; 0 when unknown
+    int pid = 0; // from the profile's pid file; 0 when unknown
 };
 
 // A Chromium browser process started with a profile folder of its own and

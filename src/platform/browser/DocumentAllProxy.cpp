@@ -17,8 +17,9 @@ Variant DocumentAllProxy::get(const std::string& name, const std::vector<Variant
 
 void DocumentAllProxy::put(const std::string& name, const std::vector<Variant>&, const Variant&)
 {
-    throw EOleSysError(QStringLiteral("%1 cannot be set on the document's collection").arg(QString::fromStdString(name)),
-                       HResult::UnknownName);
+    throw EOleSysError(
+        QStringLiteral("%1 cannot be set on the document's collection").arg(QString::fromStdString(name)),
+        HResult::UnknownName);
 }
 
 Variant DocumentAllProxy::call(const std::string& name, const std::vector<Variant>& args)

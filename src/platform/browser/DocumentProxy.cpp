@@ -4,7 +4,10 @@
 #include "platform/browser/DocumentAllProxy.h"
 #include "platform/ole/Variant.h"
 
-DocumentProxy::DocumentProxy(std::shared_ptr<BrowserPage> page) : m_page(std::move(page)) {}
+DocumentProxy::DocumentProxy(std::shared_ptr<BrowserPage> page)
+    : m_page(std::move(page))
+{
+}
 
 Variant DocumentProxy::get(const std::string& name, const std::vector<Variant>& args)
 {

@@ -199,4 +199,4 @@ const char* const Source = R"JS(
 })();
 )JS";
 
-}  // namespace PageScript
+} // namespace PageScript

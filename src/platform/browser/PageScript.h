@@ -7,9 +7,9 @@
 // starts a navigation.
 namespace PageScript {
 
-extern const char* const WorldName;       // "kiotu"
-extern const char* const NavigateBinding;  // called by the page side when a navigation starts
-extern const char* const Source;           // installs globalThis.__k in the world (idempotent)
+extern const char* const WorldName; // "kiotu"
+extern const char* const NavigateBinding; // called by the page side when a navigation starts
+extern const char* const Source; // installs globalThis.__k in the world (idempotent)
 // callFunctionOn bodies: (name, kind, value, ...args) on `this`, or on the
 // document for DocumentCall.
 extern const char* const ObjectCall;
@@ -17,4 +17,4 @@ extern const char* const DocumentCall;
 // The same on the document's legacy "all" collection.
 extern const char* const AllCall;
 
-}  // namespace PageScript
+} // namespace PageScript

@@ -15,12 +15,16 @@ constexpr int kProbeTimeoutMs = 1500;
 
 [[noreturn]] void unknownName(const std::string& name)
 {
-    throw EOleSysError(QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
+    throw EOleSysError(
+        QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
 }
 
-}  // namespace
+} // namespace
 
-ShellApplication::ShellApplication(BrowserOptions options) : m_options(std::move(options)) {}
+ShellApplication::ShellApplication(BrowserOptions options)
+    : m_options(std::move(options))
+{
+}
 
 Variant ShellApplication::get(const std::string& name, const std::vector<Variant>& args)
 {
@@ -41,12 +45,14 @@ Variant ShellApplication::call(const std::string& name, const std::vector<Varian
     unknownName(name);
 }
 
-ShellWindows::ShellWindows(const BrowserOptions& options) : m_options(options)
+ShellWindows::ShellWindows(const BrowserOptions& options)
+    : m_options(options)
 {
-    for (const DevToolsEndpoint& endpoint : ChromiumProcess::ProfileEndpoints(options.resolvedProfileRoot())) {
+    for (const DevToolsEndpoint& endpoint :
+        ChromiumProcess::ProfileEndpoints(options.resolvedProfileRoot())) {
         try {
             auto connection = std::make_shared<CdpConnection>(endpoint.port, endpoint.path, kProbeTimeoutMs);
-            m_running.push_back({connection, endpoint.pid});
+            m_running.push_back({ connection, endpoint.pid });
         } catch (const CdpError&) {
             // no browser behind this profile any more
         }

@@ -19,8 +19,9 @@ std::vector<unsigned long> longProperty(Display* display, Window window, Atom pr
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType, &format, &count, &after,
-                           &data) == Success
+    if (XGetWindowProperty(
+            display, window, property, 0, 4096, False, type, &actualType, &format, &count, &after, &data)
+            == Success
         && data && format == 32) {
         auto* items = reinterpret_cast<unsigned long*>(data);
         values.assign(items, items + count);
@@ -48,7 +49,7 @@ HWND findOnce(Display* display, int pid)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 HWND FindTopLevelWindowOfProcess(int pid, int timeoutMs)
 {

@@ -7,15 +7,15 @@ using HRESULT = std::int32_t;
 
 namespace HResult {
 constexpr HRESULT Ok = 0;
-constexpr HRESULT Disconnected = static_cast<HRESULT>(0x80010108);       // RPC_E_DISCONNECTED
-constexpr HRESULT ServerUnavailable = static_cast<HRESULT>(0x800706BA);  // RPC_S_SERVER_UNAVAILABLE
-constexpr HRESULT CallRejected = static_cast<HRESULT>(0x80010001);       // RPC_E_CALL_REJECTED
-constexpr HRESULT UnknownName = static_cast<HRESULT>(0x80020006);        // DISP_E_UNKNOWNNAME
-constexpr HRESULT TypeMismatch = static_cast<HRESULT>(0x80020005);       // DISP_E_TYPEMISMATCH
-constexpr HRESULT BadParamCount = static_cast<HRESULT>(0x8002000E);      // DISP_E_BADPARAMCOUNT
-constexpr HRESULT Exception = static_cast<HRESULT>(0x80020009);          // DISP_E_EXCEPTION
+constexpr HRESULT Disconnected = static_cast<HRESULT>(0x80010108); // RPC_E_DISCONNECTED
+constexpr HRESULT ServerUnavailable = static_cast<HRESULT>(0x800706BA); // RPC_S_SERVER_UNAVAILABLE
+constexpr HRESULT CallRejected = static_cast<HRESULT>(0x80010001); // RPC_E_CALL_REJECTED
+constexpr HRESULT UnknownName = static_cast<HRESULT>(0x80020006); // DISP_E_UNKNOWNNAME
+constexpr HRESULT TypeMismatch = static_cast<HRESULT>(0x80020005); // DISP_E_TYPEMISMATCH
+constexpr HRESULT BadParamCount = static_cast<HRESULT>(0x8002000E); // DISP_E_BADPARAMCOUNT
+constexpr HRESULT Exception = static_cast<HRESULT>(0x80020009); // DISP_E_EXCEPTION
 constexpr HRESULT InvalidClassString = static_cast<HRESULT>(0x800401F3); // CO_E_CLASSSTRING
-constexpr HRESULT NotRunning = static_cast<HRESULT>(0x800401E3);         // MK_E_UNAVAILABLE
-constexpr HRESULT NullObject = static_cast<HRESULT>(0x80004003);         // E_POINTER
-constexpr HRESULT Fail = static_cast<HRESULT>(0x80004005);               // E_FAIL
-}  // namespace HResult
+constexpr HRESULT NotRunning = static_cast<HRESULT>(0x800401E3); // MK_E_UNAVAILABLE
+constexpr HRESULT NullObject = static_cast<HRESULT>(0x80004003); // E_POINTER
+constexpr HRESULT Fail = static_cast<HRESULT>(0x80004005); // E_FAIL
+} // namespace HResult

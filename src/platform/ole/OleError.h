@@ -31,5 +31,8 @@ private:
 // library's variant type-cast error); not an automation error.
 class EVariantTypeCastError : public std::runtime_error {
 public:
-    explicit EVariantTypeCastError(const std::string& message) : std::runtime_error(message) {}
+    explicit EVariantTypeCastError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };

@@ -20,7 +20,7 @@ std::string OleServerRegistry::key(const std::string& progId)
 
 void OleServerRegistry::registerServer(const std::string& progId, Factory create, Factory active)
 {
-    m_servers[key(progId)] = Entry{std::move(create), std::move(active)};
+    m_servers[key(progId)] = Entry { std::move(create), std::move(active) };
 }
 
 void OleServerRegistry::unregisterServer(const std::string& progId)

@@ -5,10 +5,26 @@
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 
-Variant::Variant(bool value) : m_kind(Kind::Bool), m_bool(value) {}
-Variant::Variant(int value) : m_kind(Kind::Int), m_int(value) {}
-Variant::Variant(double value) : m_kind(Kind::Double), m_double(value) {}
-Variant::Variant(const QString& text) : m_kind(Kind::Text), m_text(text) {}
+Variant::Variant(bool value)
+    : m_kind(Kind::Bool)
+    , m_bool(value)
+{
+}
+Variant::Variant(int value)
+    : m_kind(Kind::Int)
+    , m_int(value)
+{
+}
+Variant::Variant(double value)
+    : m_kind(Kind::Double)
+    , m_double(value)
+{
+}
+Variant::Variant(const QString& text)
+    : m_kind(Kind::Text)
+    , m_text(text)
+{
+}
 Variant::Variant(DispatchPtr object)
     : m_kind(object ? Kind::Object : Kind::Null)
     , m_object(std::move(object))
@@ -62,7 +78,7 @@ double Variant::ToDouble() const
     case Kind::Empty:
         return 0.0;
     case Kind::Bool:
-        return m_bool ? -1.0 : 0.0;  // the class library's True is -1
+        return m_bool ? -1.0 : 0.0; // the class library's True is -1
     case Kind::Int:
         return m_int;
     case Kind::Double:
@@ -117,8 +133,8 @@ std::string Variant::ToUtf8() const
 DispatchPtr Variant::Object() const
 {
     if (m_kind != Kind::Object || !m_object)
-        throw EOleSysError(QStringLiteral("Variant does not reference an automation object"),
-                           HResult::NullObject);
+        throw EOleSysError(
+            QStringLiteral("Variant does not reference an automation object"), HResult::NullObject);
     return m_object;
 }
 

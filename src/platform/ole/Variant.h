@@ -55,29 +55,25 @@ public:
     DispatchPtr Object() const;
 
     // Late-bound access by member name with positional arguments.
-    template <typename... Args>
-    Variant OlePropertyGet(const std::string& name, Args&&... args) const
+    template <typename... Args> Variant OlePropertyGet(const std::string& name, Args&&... args) const
     {
-        return getWith(name, {Variant(std::forward<Args>(args))...});
+        return getWith(name, { Variant(std::forward<Args>(args))... });
     }
     // The last argument is the value put.
-    template <typename... Args>
-    void OlePropertySet(const std::string& name, Args&&... args) const
+    template <typename... Args> void OlePropertySet(const std::string& name, Args&&... args) const
     {
-        std::vector<Variant> all{Variant(std::forward<Args>(args))...};
+        std::vector<Variant> all { Variant(std::forward<Args>(args))... };
         Variant value = all.back();
         all.pop_back();
         putWith(name, all, value);
     }
-    template <typename... Args>
-    Variant OleFunction(const std::string& name, Args&&... args) const
+    template <typename... Args> Variant OleFunction(const std::string& name, Args&&... args) const
     {
-        return callWith(name, {Variant(std::forward<Args>(args))...});
+        return callWith(name, { Variant(std::forward<Args>(args))... });
     }
-    template <typename... Args>
-    void OleProcedure(const std::string& name, Args&&... args) const
+    template <typename... Args> void OleProcedure(const std::string& name, Args&&... args) const
     {
-        callWith(name, {Variant(std::forward<Args>(args))...});
+        callWith(name, { Variant(std::forward<Args>(args))... });
     }
 
     Variant getWith(const std::string& name, const std::vector<Variant>& args) const;

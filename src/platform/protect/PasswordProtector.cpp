@@ -49,7 +49,7 @@ bool ReadAll(int fd, unsigned char* buffer, std::size_t size)
         done += static_cast<std::size_t>(n);
     }
     unsigned char extra;
-    return ::read(fd, &extra, 1) == 0;  // exactly the key, nothing more
+    return ::read(fd, &extra, 1) == 0; // exactly the key, nothing more
 }
 
 bool WriteAll(int fd, const unsigned char* buffer, std::size_t size)
@@ -79,15 +79,19 @@ bool FromBase64(const std::string& text, std::vector<unsigned char>& bytes)
     bytes.assign(text.size(), 0);
     std::size_t length = 0;
     if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0)
+            sodium_base64_VARIANT_ORIGINAL)
+        != 0)
         return false;
     bytes.resize(length);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-PasswordProtector::PasswordProtector(std::string keyFile) : m_keyFile(std::move(keyFile)) {}
+PasswordProtector::PasswordProtector(std::string keyFile)
+    : m_keyFile(std::move(keyFile))
+{
+}
 
 bool PasswordProtector::IsProtected(const AnsiString& stored)
 {
@@ -97,11 +101,11 @@ bool PasswordProtector::IsProtected(const AnsiString& stored)
 bool PasswordProtector::loadKey(unsigned char* key, bool create) const
 {
     if (create) {
-        Fd made{::open(m_keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+        Fd made { ::open(m_keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) };
         if (made.fd >= 0) {
             randombytes_buf(key, KeyBytes);
-            const bool written = ::fchmod(made.fd, 0600) == 0 && WriteAll(made.fd, key, KeyBytes)
-                                 && ::fsync(made.fd) == 0;
+            const bool written
+                = ::fchmod(made.fd, 0600) == 0 && WriteAll(made.fd, key, KeyBytes) && ::fsync(made.fd) == 0;
             if (!written) {
                 ::unlink(m_keyFile.c_str());
                 throw std::runtime_error("the key file " + m_keyFile + " cannot be written");
@@ -109,9 +113,10 @@ bool PasswordProtector::loadKey(unsigned char* key, bool create) const
             return true;
         }
         if (errno != EEXIST)
-            throw std::runtime_error("the key file " + m_keyFile + " cannot be made: " + std::strerror(errno));
+            throw std::runtime_error(
+                "the key file " + m_keyFile + " cannot be made: " + std::strerror(errno));
     }
-    Fd existing{::open(m_keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    Fd existing { ::open(m_keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) };
     if (existing.fd < 0)
         return false;
     return ReadAll(existing.fd, key, KeyBytes);
@@ -124,11 +129,12 @@ AnsiString PasswordProtector::Protect(const AnsiString& password) const
     if (!loadKey(key.bytes, true))
         throw std::runtime_error("the key file " + m_keyFile + " cannot be read");
 
-    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size());
+    std::vector<unsigned char> sealed(
+        crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size());
     unsigned char* nonce = sealed.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(sealed.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(password.data()), password.size(), nonce, key.bytes);
+        reinterpret_cast<const unsigned char*>(password.data()), password.size(), nonce, key.bytes);
     return ProtectedMarker + ToBase64(sealed);
 }
 
@@ -147,8 +153,8 @@ AnsiString PasswordProtector::Unprotect(const AnsiString& stored) const
 
     const std::size_t cipherBytes = sealed.size() - crypto_secretbox_NONCEBYTES;
     std::vector<unsigned char> plain(cipherBytes - crypto_secretbox_MACBYTES);
-    if (crypto_secretbox_open_easy(plain.data(), sealed.data() + crypto_secretbox_NONCEBYTES, cipherBytes,
-                                   sealed.data(), key.bytes)
+    if (crypto_secretbox_open_easy(
+            plain.data(), sealed.data() + crypto_secretbox_NONCEBYTES, cipherBytes, sealed.data(), key.bytes)
         != 0)
         return AnsiString();
     AnsiString password(plain.begin(), plain.end());

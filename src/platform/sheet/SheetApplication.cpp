@@ -64,8 +64,8 @@ bool SheetApplication::tryGet(const std::string& name, const std::vector<Variant
         result = Variant(DispatchPtr(std::make_shared<SheetWorkbooks>(m_state)));
     } else if (memberIs(name, "Application")) {
         uno().requireRunning();
-        result = Variant(DispatchPtr(std::static_pointer_cast<Dispatch>(
-            std::const_pointer_cast<SheetObject>(shared_from_this()))));
+        result = Variant(DispatchPtr(
+            std::static_pointer_cast<Dispatch>(std::const_pointer_cast<SheetObject>(shared_from_this()))));
     } else if (memberIs(name, "ActiveWorkbook")) {
         result = Variant(DispatchPtr(activeWorkbook()));
     } else if (memberIs(name, "Sheets") || memberIs(name, "Worksheets")) {

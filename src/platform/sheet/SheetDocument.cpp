@@ -7,7 +7,10 @@
 
 using namespace css;
 
-SheetDocument::SheetDocument(uno::Reference<frame::XModel> model) : m_model(std::move(model)) {}
+SheetDocument::SheetDocument(uno::Reference<frame::XModel> model)
+    : m_model(std::move(model))
+{
+}
 
 uno::Reference<util::XNumberFormats> SheetDocument::formats()
 {

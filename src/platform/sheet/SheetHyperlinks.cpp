@@ -36,8 +36,8 @@ bool SheetHyperlinks::tryCall(const std::string& name, const std::vector<Variant
         if (representation.isEmpty())
             representation = url;
         uno::Reference<lang::XMultiServiceFactory> factory(document->model(), uno::UNO_QUERY_THROW);
-        uno::Reference<beans::XPropertySet> field(factory->createInstance("com.sun.star.text.TextField.URL"),
-                                                  uno::UNO_QUERY_THROW);
+        uno::Reference<beans::XPropertySet> field(
+            factory->createInstance("com.sun.star.text.TextField.URL"), uno::UNO_QUERY_THROW);
         field->setPropertyValue("URL", uno::Any(url));
         field->setPropertyValue("Representation", uno::Any(representation));
         text->setString(rtl::OUString());

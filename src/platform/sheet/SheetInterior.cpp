@@ -13,13 +13,62 @@ constexpr int AutomaticColour = -4105;
 
 // The standard palette, index 1 first.
 constexpr sal_Int32 Palette[56] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+    0x000000,
+    0xFFFFFF,
+    0xFF0000,
+    0x00FF00,
+    0x0000FF,
+    0xFFFF00,
+    0xFF00FF,
+    0x00FFFF,
+    0x800000,
+    0x008000,
+    0x000080,
+    0x808000,
+    0x800080,
+    0x008080,
+    0xC0C0C0,
+    0x808080,
+    0x9999FF,
+    0x993366,
+    0xFFFFCC,
+    0xCCFFFF,
+    0x660066,
+    0xFF8080,
+    0x0066CC,
+    0xCCCCFF,
+    0x000080,
+    0xFF00FF,
+    0xFFFF00,
+    0x00FFFF,
+    0x800080,
+    0x800000,
+    0x008080,
+    0x0000FF,
+    0x00CCFF,
+    0xCCFFFF,
+    0xCCFFCC,
+    0xFFFF99,
+    0x99CCFF,
+    0xFF99CC,
+    0xCC99FF,
+    0xFFCC99,
+    0x3366FF,
+    0x33CCCC,
+    0x99CC00,
+    0xFFCC00,
+    0xFF9900,
+    0xFF6600,
+    0x666699,
+    0x969696,
+    0x003366,
+    0x339966,
+    0x003300,
+    0x333300,
+    0x993300,
+    0x993366,
+    0x333399,
+    0x333333,
 };
 
 sal_Int32 swapRedBlue(sal_Int32 colour)
@@ -27,7 +76,8 @@ sal_Int32 swapRedBlue(sal_Int32 colour)
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-void setBackground(const uno::Reference<sheet::XSpreadsheet>& sheet, const SheetRange::Place& place, sal_Int32 rgb)
+void setBackground(
+    const uno::Reference<sheet::XSpreadsheet>& sheet, const SheetRange::Place& place, sal_Int32 rgb)
 {
     uno::Reference<beans::XPropertySet> properties(SheetRange::resolve(sheet, place), uno::UNO_QUERY_THROW);
     if (rgb < 0)
@@ -47,10 +97,10 @@ sal_Int32 background(const uno::Reference<sheet::XSpreadsheet>& sheet, const She
     return transparent ? -1 : rgb;
 }
 
-}  // namespace
+} // namespace
 
-SheetInterior::SheetInterior(std::shared_ptr<SheetOffice> office, uno::Reference<sheet::XSpreadsheet> sheet,
-                             SheetRange::Place place)
+SheetInterior::SheetInterior(
+    std::shared_ptr<SheetOffice> office, uno::Reference<sheet::XSpreadsheet> sheet, SheetRange::Place place)
     : SheetObject(std::move(office))
     , m_sheet(std::move(sheet))
     , m_place(std::move(place))

@@ -7,7 +7,7 @@
 class SheetInterior : public SheetObject {
 public:
     SheetInterior(std::shared_ptr<SheetOffice> office, css::uno::Reference<css::sheet::XSpreadsheet> sheet,
-                  SheetRange::Place place);
+        SheetRange::Place place);
 
     // The palette's colour (0xRRGGBB) of an index from 1 to 56; -1 otherwise.
     static sal_Int32 paletteColor(int index);

@@ -4,10 +4,11 @@ namespace {
 
 [[noreturn]] void unknownName(const std::string& name)
 {
-    throw EOleSysError(QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
+    throw EOleSysError(
+        QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
 }
 
-}  // namespace
+} // namespace
 
 Variant SheetObject::get(const std::string& name, const std::vector<Variant>& args)
 {
@@ -51,8 +52,9 @@ bool SheetObject::tryCall(const std::string&, const std::vector<Variant>&, Varia
 void SheetObject::requireArgs(const std::string& name, const std::vector<Variant>& args, std::size_t count)
 {
     if (args.size() < count)
-        throw EOleSysError(QStringLiteral("%1 wants %2 argument(s)").arg(QString::fromStdString(name)).arg(count),
-                           HResult::BadParamCount);
+        throw EOleSysError(
+            QStringLiteral("%1 wants %2 argument(s)").arg(QString::fromStdString(name)).arg(count),
+            HResult::BadParamCount);
 }
 
 void SheetObject::fail(const QString& message, HRESULT code)

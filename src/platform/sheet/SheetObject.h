@@ -13,7 +13,10 @@
 // lives in and answers members by case-insensitive name.
 class SheetObject : public Dispatch, public std::enable_shared_from_this<SheetObject> {
 public:
-    explicit SheetObject(std::shared_ptr<SheetOffice> office) : m_office(std::move(office)) {}
+    explicit SheetObject(std::shared_ptr<SheetOffice> office)
+        : m_office(std::move(office))
+    {
+    }
 
     Variant get(const std::string& name, const std::vector<Variant>& args) override;
     void put(const std::string& name, const std::vector<Variant>& args, const Variant& value) override;

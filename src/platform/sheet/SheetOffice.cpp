@@ -45,7 +45,8 @@ uno::Reference<uno::XComponentContext> localContext()
     std::lock_guard<std::mutex> lock(mutex);
     if (!context) {
         setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" KIOTU_LO_PROGRAM "/fundamentalrc", 0);
-        context = new uno::Reference<uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
+        context
+            = new uno::Reference<uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
     }
     return *context;
 }
@@ -67,14 +68,14 @@ std::string defaultProfileDir()
 
 std::string uniquePipeName()
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter { 0 };
     return "kiotu-sheet-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-"
-           + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+        + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
 }
 
 pid_t spawnOffice(const SheetOffice::Impl& impl)
 {
-    std::vector<std::string> args{
+    std::vector<std::string> args {
         OfficeProgram,
         "-env:UserInstallation=" + impl.profileUrl,
         "--norestore",
@@ -100,7 +101,7 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
             if (getppid() != parent)
                 _exit(127);
         }
-        std::signal(SIGPIPE, SIG_DFL);  // the office gets the default back
+        std::signal(SIGPIPE, SIG_DFL); // the office gets the default back
         int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             // The office's own chatter stays out of the program's output.
@@ -113,11 +114,11 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
     if (pid < 0)
         throw EOleSysError(QStringLiteral("The spreadsheet application could not be started (%1)")
                                .arg(QString::fromLocal8Bit(strerror(errno))),
-                           HResult::ServerUnavailable);
+            HResult::ServerUnavailable);
     return pid;
 }
 
-}  // namespace
+} // namespace
 
 namespace Uno {
 
@@ -137,7 +138,7 @@ rtl::OUString fileUrl(const QString& path)
     return toOUString(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded));
 }
 
-}  // namespace Uno
+} // namespace Uno
 
 bool SheetOffice::Impl::processAlive()
 {
@@ -156,7 +157,7 @@ void SheetOffice::Impl::requireRunning()
 {
     if (!processAlive())
         throw EOleSysError(QStringLiteral("The spreadsheet application is not available: it has ended"),
-                           HResult::ServerUnavailable);
+            HResult::ServerUnavailable);
 }
 
 void SheetOffice::Impl::raise(const uno::Exception& e, bool disposed)
@@ -165,22 +166,26 @@ void SheetOffice::Impl::raise(const uno::Exception& e, bool disposed)
     for (int i = 0; disposed && i < 20 && processAlive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!processAlive())
-        throw EOleSysError(QStringLiteral("The spreadsheet application is not available: %1")
-                               .arg(Uno::toQString(e.Message)),
-                           HResult::ServerUnavailable);
+        throw EOleSysError(
+            QStringLiteral("The spreadsheet application is not available: %1").arg(Uno::toQString(e.Message)),
+            HResult::ServerUnavailable);
     if (disposed)
-        throw EOleSysError(QStringLiteral("The object is no longer connected: %1").arg(Uno::toQString(e.Message)),
-                           HResult::Disconnected);
+        throw EOleSysError(
+            QStringLiteral("The object is no longer connected: %1").arg(Uno::toQString(e.Message)),
+            HResult::Disconnected);
     throw EOleSysError(Uno::toQString(e.Message), HResult::Exception);
 }
 
 void SheetOffice::Impl::raiseBusy() const
 {
     throw EOleSysError(QStringLiteral("The spreadsheet application did not answer in time (call rejected)"),
-                       HResult::CallRejected);
+        HResult::CallRejected);
 }
 
-SheetOffice::SheetOffice(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+SheetOffice::SheetOffice(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
 
 std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
 {
@@ -203,7 +208,7 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
     for (;;) {
         if (std::chrono::steady_clock::now() > deadline)
             throw EOleSysError(QStringLiteral("The spreadsheet application did not start in time"),
-                               HResult::ServerUnavailable);
+                HResult::ServerUnavailable);
         int status = 0;
         if (waitpid(d.pid, &status, WNOHANG) == d.pid) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == ProfileCreatedExit) {
@@ -212,7 +217,7 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
             }
             d.ended = true;
             throw EOleSysError(QStringLiteral("The spreadsheet application ended while starting"),
-                               HResult::ServerUnavailable);
+                HResult::ServerUnavailable);
         }
         auto context = std::make_shared<uno::Reference<uno::XComponentContext>>();
         bool answered = false;
@@ -220,7 +225,8 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
             answered = d.runner.run(
                 [resolver, url, context] {
                     try {
-                        *context = uno::Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY);
+                        *context
+                            = uno::Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY);
                     } catch (const connection::NoConnectException&) {
                     }
                 },

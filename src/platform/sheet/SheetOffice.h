@@ -26,10 +26,10 @@ public:
         // Time limits of ordinary calls and of document calls (open, save,
         // close, quit); a call past its limit fails as rejected by a busy
         // server.
-        std::chrono::milliseconds callLimit{10000};
-        std::chrono::milliseconds documentLimit{60000};
+        std::chrono::milliseconds callLimit { 10000 };
+        std::chrono::milliseconds documentLimit { 60000 };
         // How long to wait for the office to accept the connection.
-        std::chrono::milliseconds startLimit{60000};
+        std::chrono::milliseconds startLimit { 60000 };
         // The office is killed when the program ends (tests); a program's
         // own office stays with the user's unsaved work instead.
         bool endWithProgram = false;

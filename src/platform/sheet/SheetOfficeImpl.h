@@ -9,8 +9,8 @@
 #include "platform/ole/OleError.h"
 #include "platform/ole/Variant.h"
 #include "platform/sheet/SheetOffice.h"
-#include "platform/sheet/UnoCallRunner.h"
 #include "platform/sheet/Uno.h"
+#include "platform/sheet/UnoCallRunner.h"
 
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -22,7 +22,7 @@ struct SheetOffice::Impl {
     pid_t pid = -1;
     std::string pipeName;
     std::string profileUrl;
-    std::atomic<bool> ended{false};
+    std::atomic<bool> ended { false };
     css::uno::Reference<css::uno::XComponentContext> remote;
     css::uno::Reference<css::frame::XDesktop2> desktop;
     UnoCallRunner runner;
@@ -32,15 +32,14 @@ struct SheetOffice::Impl {
     // errors: the office gone → 0x800706BA, an object gone → 0x80010108,
     // no answer within the limit → 0x80010001, other office errors →
     // 0x80020009 with the office's text.
-    template <typename F>
-    Variant call(F f, bool document = false)
+    template <typename F> Variant call(F f, bool document = false)
     {
         requireRunning();
         auto result = std::make_shared<Variant>();
         bool finished = false;
         try {
             finished = runner.run([result, f]() mutable { *result = f(); },
-                                  document ? options.documentLimit : options.callLimit);
+                document ? options.documentLimit : options.callLimit);
         } catch (const css::lang::DisposedException& e) {
             raise(e, true);
         } catch (const css::uno::Exception& e) {
@@ -64,4 +63,4 @@ rtl::OUString toOUString(const QString& text);
 QString toQString(const rtl::OUString& text);
 // The file URL of a local path (made absolute).
 rtl::OUString fileUrl(const QString& path);
-}  // namespace Uno
+} // namespace Uno

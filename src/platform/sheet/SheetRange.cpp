@@ -30,13 +30,13 @@ bool mayBeReadAsNonText(const QString& text)
             return true;
     }
     return text.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0
-           || text.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0;
+        || text.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
+} // namespace
 
 SheetRange::SheetRange(std::shared_ptr<SheetOffice> office, std::shared_ptr<SheetDocument> document,
-                       uno::Reference<sheet::XSpreadsheet> sheet, Place place)
+    uno::Reference<sheet::XSpreadsheet> sheet, Place place)
     : SheetObject(std::move(office))
     , m_document(std::move(document))
     , m_sheet(std::move(sheet))
@@ -44,19 +44,21 @@ SheetRange::SheetRange(std::shared_ptr<SheetOffice> office, std::shared_ptr<Shee
 {
 }
 
-uno::Reference<table::XCellRange> SheetRange::resolve(const uno::Reference<sheet::XSpreadsheet>& sheet,
-                                                      const Place& place)
+uno::Reference<table::XCellRange> SheetRange::resolve(
+    const uno::Reference<sheet::XSpreadsheet>& sheet, const Place& place)
 {
     switch (place.kind) {
     case Kind::Cell:
         return sheet->getCellRangeByPosition(place.column, place.row, place.column, place.row);
     case Kind::Row: {
         uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
-        return uno::Reference<table::XCellRange>(lines->getRows()->getByIndex(place.row), uno::UNO_QUERY_THROW);
+        return uno::Reference<table::XCellRange>(
+            lines->getRows()->getByIndex(place.row), uno::UNO_QUERY_THROW);
     }
     case Kind::Column: {
         uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
-        return uno::Reference<table::XCellRange>(lines->getColumns()->getByIndex(place.column), uno::UNO_QUERY_THROW);
+        return uno::Reference<table::XCellRange>(
+            lines->getColumns()->getByIndex(place.column), uno::UNO_QUERY_THROW);
     }
     case Kind::Address:
         return sheet->getCellRangeByName(place.address);
@@ -64,16 +66,16 @@ uno::Reference<table::XCellRange> SheetRange::resolve(const uno::Reference<sheet
     return {};
 }
 
-uno::Reference<table::XCell> SheetRange::firstCell(const uno::Reference<sheet::XSpreadsheet>& sheet,
-                                                   const Place& place)
+uno::Reference<table::XCell> SheetRange::firstCell(
+    const uno::Reference<sheet::XSpreadsheet>& sheet, const Place& place)
 {
     if (place.kind == Kind::Cell)
         return sheet->getCellByPosition(place.column, place.row);
     return resolve(sheet, place)->getCellByPosition(0, 0);
 }
 
-void SheetRange::write(const std::shared_ptr<SheetDocument>& document, const uno::Reference<sheet::XSpreadsheet>& sheet,
-                       const Place& place, const Variant& value)
+void SheetRange::write(const std::shared_ptr<SheetDocument>& document,
+    const uno::Reference<sheet::XSpreadsheet>& sheet, const Place& place, const Variant& value)
 {
     if (place.kind == Kind::Row || place.kind == Kind::Column)
         throw EOleSysError(QStringLiteral("A value can only be put into a cell"), HResult::Exception);
@@ -112,8 +114,8 @@ void SheetRange::write(const std::shared_ptr<SheetDocument>& document, const uno
 Variant SheetRange::read(const uno::Reference<sheet::XSpreadsheet>& sheet, const Place& place)
 {
     uno::Reference<table::XCellRange> range = place.kind == Kind::Cell
-                                                  ? resolve(sheet, place)
-                                                  : resolve(sheet, place)->getCellRangeByPosition(0, 0, 0, 0);
+        ? resolve(sheet, place)
+        : resolve(sheet, place)->getCellRangeByPosition(0, 0, 0, 0);
     uno::Reference<sheet::XCellRangeData> data(range, uno::UNO_QUERY_THROW);
     uno::Sequence<uno::Sequence<uno::Any>> values = data->getDataArray();
     if (values.getLength() == 0 || values[0].getLength() == 0)
@@ -143,7 +145,8 @@ bool SheetRange::tryGet(const std::string& name, const std::vector<Variant>&, Va
         return true;
     }
     if (memberIs(name, "Formula")) {
-        result = uno().call([sheet, place] { return Variant(Uno::toQString(firstCell(sheet, place)->getFormula())); });
+        result = uno().call(
+            [sheet, place] { return Variant(Uno::toQString(firstCell(sheet, place)->getFormula())); });
         return true;
     }
     if (memberIs(name, "Row") || memberIs(name, "Column")) {
@@ -155,7 +158,8 @@ bool SheetRange::tryGet(const std::string& name, const std::vector<Variant>&, Va
             return true;
         }
         result = uno().call([sheet, place, row] {
-            uno::Reference<sheet::XCellRangeAddressable> addressable(resolve(sheet, place), uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XCellRangeAddressable> addressable(
+                resolve(sheet, place), uno::UNO_QUERY_THROW);
             auto address = addressable->getRangeAddress();
             return Variant(static_cast<int>(row ? address.StartRow : address.StartColumn) + 1);
         });
@@ -218,8 +222,8 @@ bool SheetRange::tryCall(const std::string& name, const std::vector<Variant>&, V
         auto sheet = m_sheet;
         auto place = m_place;
         uno().call([document, sheet, place] {
-            uno::Reference<view::XSelectionSupplier> selection(document->model()->getCurrentController(),
-                                                               uno::UNO_QUERY_THROW);
+            uno::Reference<view::XSelectionSupplier> selection(
+                document->model()->getCurrentController(), uno::UNO_QUERY_THROW);
             selection->select(uno::Any(resolve(sheet, place)));
             return Variant();
         });

@@ -29,18 +29,17 @@ public:
     };
 
     SheetRange(std::shared_ptr<SheetOffice> office, std::shared_ptr<SheetDocument> document,
-               css::uno::Reference<css::sheet::XSpreadsheet> sheet, Place place);
+        css::uno::Reference<css::sheet::XSpreadsheet> sheet, Place place);
 
     // The work behind the members, run on the office's call threads.
-    static css::uno::Reference<css::table::XCellRange> resolve(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,
-                                                               const Place& place);
-    static css::uno::Reference<css::table::XCell> firstCell(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,
-                                                            const Place& place);
+    static css::uno::Reference<css::table::XCellRange> resolve(
+        const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place);
+    static css::uno::Reference<css::table::XCell> firstCell(
+        const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place);
     // Puts a value as a typed entry would: a text into a text-formatted
     // cell stays text, elsewhere it is read like input ("00123" → 123).
     static void write(const std::shared_ptr<SheetDocument>& document,
-                      const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place,
-                      const Variant& value);
+        const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place, const Variant& value);
     // The value: a number, a text, or "" for an empty cell.
     static Variant read(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place);
 

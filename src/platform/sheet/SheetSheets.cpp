@@ -35,11 +35,12 @@ bool SheetSheets::tryGet(const std::string& name, const std::vector<Variant>& ar
         uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document->model(), uno::UNO_QUERY_THROW);
         uno::Reference<sheet::XSpreadsheets> sheets = spreadsheet->getSheets();
         if (which.kind() == Variant::Kind::Text) {
-            *sheet = uno::Reference<sheet::XSpreadsheet>(sheets->getByName(Uno::toOUString(which.ToString())),
-                                                         uno::UNO_QUERY_THROW);
+            *sheet = uno::Reference<sheet::XSpreadsheet>(
+                sheets->getByName(Uno::toOUString(which.ToString())), uno::UNO_QUERY_THROW);
         } else {
             uno::Reference<container::XIndexAccess> byIndex(sheets, uno::UNO_QUERY_THROW);
-            *sheet = uno::Reference<sheet::XSpreadsheet>(byIndex->getByIndex(which.ToInt() - 1), uno::UNO_QUERY_THROW);
+            *sheet = uno::Reference<sheet::XSpreadsheet>(
+                byIndex->getByIndex(which.ToInt() - 1), uno::UNO_QUERY_THROW);
         }
         return Variant();
     });

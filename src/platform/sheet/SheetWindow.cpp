@@ -34,13 +34,13 @@ beans::PropertyValue property(const char* name, const uno::Any& value)
     return p;
 }
 
-}  // namespace
+} // namespace
 
-uno::Sequence<beans::PropertyValue> SheetWindow::loadArguments(const uno::Reference<uno::XComponentContext>& context,
-                                                               const uno::Reference<frame::XFrame>& parent,
-                                                               bool hidden)
+uno::Sequence<beans::PropertyValue> SheetWindow::loadArguments(
+    const uno::Reference<uno::XComponentContext>& context, const uno::Reference<frame::XFrame>& parent,
+    bool hidden)
 {
-    std::vector<beans::PropertyValue> args{
+    std::vector<beans::PropertyValue> args {
         property("Hidden", uno::Any(hidden)),
         property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
         property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
@@ -59,7 +59,8 @@ void SheetWindow::retitle(const uno::Reference<frame::XFrame>& frame)
         title->setTitle(rtl::OUString::createFromAscii(SheetApplicationWindowTitle));
 }
 
-uno::Reference<lang::XComponent> SheetWindow::loadEmpty(const uno::Reference<frame::XFrame>& frame, bool hidden)
+uno::Reference<lang::XComponent> SheetWindow::loadEmpty(
+    const uno::Reference<frame::XFrame>& frame, bool hidden)
 {
     uno::Reference<frame::XComponentLoader> loader(frame, uno::UNO_QUERY_THROW);
     auto args = loadArguments({}, {}, hidden);
@@ -74,12 +75,13 @@ void SheetWindow::ensure(SheetAppState& state)
         return;
     auto desktop = state.office->impl().desktop;
     bool hidden = state.headless() || !state.visible;
-    auto made = std::make_shared<std::pair<uno::Reference<frame::XFrame>, uno::Reference<lang::XComponent>>>();
+    auto made
+        = std::make_shared<std::pair<uno::Reference<frame::XFrame>, uno::Reference<lang::XComponent>>>();
     state.office->impl().call(
         [desktop, hidden, made] {
             uno::Reference<frame::XComponentLoader> loader(desktop, uno::UNO_QUERY_THROW);
-            auto empty = loader->loadComponentFromURL("private:factory/scalc", "_blank", 0,
-                                                      loadArguments({}, {}, hidden));
+            auto empty = loader->loadComponentFromURL(
+                "private:factory/scalc", "_blank", 0, loadArguments({}, {}, hidden));
             uno::Reference<frame::XModel> model(empty, uno::UNO_QUERY_THROW);
             made->first = model->getCurrentController()->getFrame();
             made->second = empty;
@@ -96,7 +98,7 @@ void SheetWindow::setVisible(SheetAppState& state, bool visible)
     state.visible = visible;
     ensure(state);
     if (state.headless())
-        return;  // no window to show
+        return; // no window to show
     auto frame = state.frame;
     state.office->impl().call([frame, visible] {
         frame->getContainerWindow()->setVisible(visible);
@@ -130,7 +132,7 @@ void SheetWindow::setWindowState(SheetAppState& state, int windowState)
 {
     if (windowState != xlNormal && windowState != xlMaximized && windowState != xlMinimized)
         throw EOleSysError(QStringLiteral("Unable to set the WindowState property to %1").arg(windowState),
-                           HResult::Exception);
+            HResult::Exception);
     ensure(state);
     auto frame = state.frame;
     state.office->impl().call([frame, windowState] {

@@ -22,9 +22,9 @@ public:
     // The arguments workbooks are loaded with: hidden when wanted, macros
     // never run, links not updated, and (with a window) the office's own
     // questions such as a workbook's password.
-    static css::uno::Sequence<css::beans::PropertyValue>
-    loadArguments(const css::uno::Reference<css::uno::XComponentContext>& context,
-                  const css::uno::Reference<css::frame::XFrame>& parent, bool hidden);
-    static css::uno::Reference<css::lang::XComponent> loadEmpty(const css::uno::Reference<css::frame::XFrame>& frame,
-                                                                 bool hidden);
+    static css::uno::Sequence<css::beans::PropertyValue> loadArguments(
+        const css::uno::Reference<css::uno::XComponentContext>& context,
+        const css::uno::Reference<css::frame::XFrame>& parent, bool hidden);
+    static css::uno::Reference<css::lang::XComponent> loadEmpty(
+        const css::uno::Reference<css::frame::XFrame>& frame, bool hidden);
 };

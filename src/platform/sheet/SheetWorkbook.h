@@ -13,7 +13,7 @@
 class SheetWorkbook : public SheetObject {
 public:
     SheetWorkbook(std::shared_ptr<SheetAppState> state, std::shared_ptr<SheetDocument> document, QString path,
-                  rtl::OUString filter, bool inApplicationWindow);
+        rtl::OUString filter, bool inApplicationWindow);
 
     // The office's filter for a file name's extension ("" when unknown).
     static rtl::OUString filterFor(const QString& path);

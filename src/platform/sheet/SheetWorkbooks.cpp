@@ -19,7 +19,7 @@ struct Opened {
     bool inWindow = false;
 };
 
-}  // namespace
+} // namespace
 
 SheetWorkbooks::SheetWorkbooks(std::shared_ptr<SheetAppState> state)
     : SheetObject(state->office)
@@ -65,15 +65,16 @@ Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path)
         // The office gives no document without saying why, as for a
         // workbook protected by a password when there is no one to ask.
         throw EOleSysError(
-            QStringLiteral("The workbook could not be opened: %1 (damaged, not a workbook, or protected by a password)")
+            QStringLiteral(
+                "The workbook could not be opened: %1 (damaged, not a workbook, or protected by a password)")
                 .arg(path.isEmpty() ? QStringLiteral("new workbook") : path),
             HResult::Exception);
     }
     if (opened->inWindow)
         m_state->placeholder.clear();
     rtl::OUString filter = opened->filter.isEmpty() ? SheetWorkbook::filterFor(path) : opened->filter;
-    auto book = std::make_shared<SheetWorkbook>(m_state, std::make_shared<SheetDocument>(opened->model), path, filter,
-                                                opened->inWindow);
+    auto book = std::make_shared<SheetWorkbook>(
+        m_state, std::make_shared<SheetDocument>(opened->model), path, filter, opened->inWindow);
     m_state->workbooks.push_back(book);
     return Variant(DispatchPtr(book));
 }

@@ -9,7 +9,7 @@
 using namespace css;
 
 SheetWorksheet::SheetWorksheet(std::shared_ptr<SheetOffice> office, std::shared_ptr<SheetDocument> document,
-                               uno::Reference<sheet::XSpreadsheet> sheet)
+    uno::Reference<sheet::XSpreadsheet> sheet)
     : SheetObject(std::move(office))
     , m_document(std::move(document))
     , m_sheet(std::move(sheet))
@@ -50,7 +50,8 @@ bool SheetWorksheet::tryGet(const std::string& name, const std::vector<Variant>&
     } else if (memberIs(name, "Name")) {
         auto sheet = m_sheet;
         result = uno().call([sheet] {
-            return Variant(Uno::toQString(uno::Reference<container::XNamed>(sheet, uno::UNO_QUERY_THROW)->getName()));
+            return Variant(
+                Uno::toQString(uno::Reference<container::XNamed>(sheet, uno::UNO_QUERY_THROW)->getName()));
         });
         return true;
     } else {
@@ -85,7 +86,8 @@ bool SheetWorksheet::tryCall(const std::string& name, const std::vector<Variant>
     auto document = m_document;
     auto sheet = m_sheet;
     uno().call([document, sheet] {
-        uno::Reference<sheet::XSpreadsheetView> view(document->model()->getCurrentController(), uno::UNO_QUERY_THROW);
+        uno::Reference<sheet::XSpreadsheetView> view(
+            document->model()->getCurrentController(), uno::UNO_QUERY_THROW);
         view->setActiveSheet(sheet);
         return Variant();
     });

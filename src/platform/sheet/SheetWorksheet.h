@@ -7,7 +7,7 @@
 class SheetWorksheet : public SheetObject {
 public:
     SheetWorksheet(std::shared_ptr<SheetOffice> office, std::shared_ptr<SheetDocument> document,
-                   css::uno::Reference<css::sheet::XSpreadsheet> sheet);
+        css::uno::Reference<css::sheet::XSpreadsheet> sheet);
 
 protected:
     bool tryGet(const std::string& name, const std::vector<Variant>& args, Variant& result) override;

@@ -7,7 +7,7 @@
 #include <thread>
 
 namespace {
-std::atomic<int> g_stuckCalls{0};
+std::atomic<int> g_stuckCalls { 0 };
 }
 
 struct UnoCallRunner::Worker : std::enable_shared_from_this<Worker> {
@@ -56,7 +56,10 @@ struct UnoCallRunner::Worker : std::enable_shared_from_this<Worker> {
     }
 };
 
-UnoCallRunner::UnoCallRunner() : m_worker(Worker::start()) {}
+UnoCallRunner::UnoCallRunner()
+    : m_worker(Worker::start())
+{
+}
 
 UnoCallRunner::~UnoCallRunner()
 {

@@ -65,7 +65,7 @@ private:
     bool m_utf8Input = false;
 };
 
-}  // namespace
+} // namespace
 
 namespace Cp932 {
 
@@ -79,7 +79,7 @@ AnsiString fromUtf8(const std::string& utf8)
 std::string toUtf8(const AnsiString& bytes)
 {
     IconvHandle cd("UTF-8", "CP932");
-    return cd.convert(bytes, "\xE3\x83\xBB");  // U+30FB for a byte CP932 does not define
+    return cd.convert(bytes, "\xE3\x83\xBB"); // U+30FB for a byte CP932 does not define
 }
 
 AnsiString fromUnicode(const QString& text)
@@ -140,4 +140,4 @@ std::size_t findChar(const AnsiString& text, char c, std::size_t from)
     return AnsiString::npos;
 }
 
-}  // namespace Cp932
+} // namespace Cp932

@@ -35,4 +35,4 @@ bool sameIgnoringCase(const AnsiString& a, const AnsiString& b);
 // npos when there is none.
 std::size_t findChar(const AnsiString& text, char c, std::size_t from = 0);
 
-}  // namespace Cp932
+} // namespace Cp932

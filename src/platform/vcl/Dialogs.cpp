@@ -58,7 +58,7 @@ int deliver(const MessageRecord& m)
     return g_sink ? g_sink->show(m) : showWithQt(m);
 }
 
-}  // namespace
+} // namespace
 
 void SetMessageSink(MessageSink* sink)
 {

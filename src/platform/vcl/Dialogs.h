@@ -10,10 +10,10 @@
 
 enum class MessageIcon {
     None,
-    Error,        // MB_ICONERROR
-    Warning,      // MB_ICONWARNING
-    Information,  // MB_ICONINFORMATION
-    Question,     // MB_ICONQUESTION
+    Error, // MB_ICONERROR
+    Warning, // MB_ICONWARNING
+    Information, // MB_ICONINFORMATION
+    Question, // MB_ICONQUESTION
 };
 
 enum class MessageButtons {
@@ -36,7 +36,7 @@ struct MessageRecord {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
-    bool plain = false;  // shown by ShowMessage
+    bool plain = false; // shown by ShowMessage
 };
 
 class MessageSink {
@@ -54,4 +54,4 @@ QString ApplicationTitle();
 
 void ShowMessage(const QString& text);
 int MessageBox(const QString& text, const QString& caption, MessageIcon icon,
-               MessageButtons buttons = MessageButtons::Ok);
+    MessageButtons buttons = MessageButtons::Ok);

@@ -52,8 +52,8 @@ bool keyLine(const std::string& line, std::string& key, std::string& value)
     key = trim(t.substr(0, eq));
     value = trim(t.substr(eq + 1));
     // Profile calls strip one pair of surrounding quotes.
-    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                              (value.front() == '\'' && value.back() == '\'')))
+    if (value.size() >= 2
+        && ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\'')))
         value = value.substr(1, value.size() - 2);
     return true;
 }
@@ -83,7 +83,7 @@ SectionRange findSection(const std::vector<std::string>& lines, const std::strin
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TIniFile::TIniFile(const std::string& path)
     : m_path(path)

@@ -107,7 +107,10 @@ bool parseDword(const std::string& text, int& value)
     unsigned long bits = 0;
     for (std::size_t i = 6; i < text.size(); ++i) {
         char c = text[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'       ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'       ? c - 'A' + 10
+                                         : -1;
         if (digit < 0)
             return false;
         bits = bits * 16 + unsigned(digit);
@@ -119,11 +122,12 @@ bool parseDword(const std::string& text, int& value)
 std::string dwordText(int value)
 {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "dword:%08x", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+    std::snprintf(
+        buffer, sizeof buffer, "dword:%08x", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 TRegistry::TRegistry()
     : TRegistry(DefaultStorePath())
@@ -148,7 +152,7 @@ void TRegistry::load()
 {
     m_keys.clear();
     m_loadError.clear();
-    struct stat info {};
+    struct stat info { };
     const bool present = ::stat(m_path.c_str(), &info) == 0;
     std::ifstream in;
     if (present && !S_ISREG(info.st_mode))
@@ -170,7 +174,7 @@ void TRegistry::load()
             if (line.empty() || line[0] == ';')
                 continue;
             if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-                m_keys.push_back(Key{normalised(line.substr(1, line.size() - 2)), {}});
+                m_keys.push_back(Key { normalised(line.substr(1, line.size() - 2)), {} });
                 continue;
             }
             std::size_t pos = 0;
@@ -219,15 +223,16 @@ void TRegistry::store()
         out << '[' << key.path << "]\r\n";
         for (const auto& [name, value] : key.values) {
             out << quoted(name) << '='
-                << (value.type == TRegDataType::rdInteger ? dwordText(value.integer) : quoted(value.text)) << "\r\n";
+                << (value.type == TRegDataType::rdInteger ? dwordText(value.integer) : quoted(value.text))
+                << "\r\n";
         }
     }
     const std::string text = out.str();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
-        throw ERegistryException("cannot write the registry file " + m_path + ": " +
-                                 file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+        throw ERegistryException(
+            "cannot write the registry file " + m_path + ": " + file.errorString().toStdString());
 }
 
 void TRegistry::SetRootKey(HKEY root)
@@ -242,7 +247,7 @@ AnsiString TRegistry::fullPath(const AnsiString& key) const
     if (!root)
         return AnsiString();
     AnsiString relative = !key.empty() && key[0] == '\\' ? normalised(key)
-                          : m_open                       ? normalised(m_current + '\\' + key)
+        : m_open                                         ? normalised(m_current + '\\' + key)
                                                          : normalised(key);
     return relative.empty() ? AnsiString(root) : AnsiString(root) + '\\' + relative;
 }
@@ -267,7 +272,7 @@ bool TRegistry::KeyExists(const AnsiString& key) const
     if (path.empty())
         return false;
     if (Cp932::findChar(path, '\\') == AnsiString::npos)
-        return true;  // a root always exists
+        return true; // a root always exists
     // A key also exists when only keys below it were stored.
     for (const Key& k : m_keys) {
         if (atOrBelow(k.path, path))
@@ -290,7 +295,7 @@ bool TRegistry::CreateKey(const AnsiString& key)
         cut = Cp932::findChar(path, '\\', cut + 1);
         AnsiString part = path.substr(0, cut);
         if (!findKey(part))
-            m_keys.push_back(Key{part, {}});
+            m_keys.push_back(Key { part, {} });
     }
     try {
         store();
@@ -397,7 +402,7 @@ TRegistry::Key& TRegistry::currentKeyForWrite()
     AnsiString path = fullPath("\\" + m_current);
     if (Key* key = findKey(path))
         return *key;
-    m_keys.push_back(Key{path, {}});
+    m_keys.push_back(Key { path, {} });
     return m_keys.back();
 }
 
@@ -418,7 +423,7 @@ void TRegistry::setValue(const AnsiString& name, const Value& value)
     try {
         store();
     } catch (...) {
-        m_keys = std::move(before);  // a failed write leaves the old values
+        m_keys = std::move(before); // a failed write leaves the old values
         throw;
     }
 }

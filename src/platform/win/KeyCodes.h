@@ -3,14 +3,14 @@
 #include "platform/win/WinTypes.h"
 
 // Windows virtual-key codes the key-stroke code and its backends use.
-constexpr BYTE VK_CANCEL = 0x03;  // the Break key
+constexpr BYTE VK_CANCEL = 0x03; // the Break key
 constexpr BYTE VK_BACK = 0x08;
 constexpr BYTE VK_TAB = 0x09;
 constexpr BYTE VK_CLEAR = 0x0C;
 constexpr BYTE VK_RETURN = 0x0D;
 constexpr BYTE VK_SHIFT = 0x10;
 constexpr BYTE VK_CONTROL = 0x11;
-constexpr BYTE VK_MENU = 0x12;  // ALT
+constexpr BYTE VK_MENU = 0x12; // ALT
 constexpr BYTE VK_PAUSE = 0x13;
 constexpr BYTE VK_CAPITAL = 0x14;
 constexpr BYTE VK_ESCAPE = 0x1B;

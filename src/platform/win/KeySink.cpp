@@ -37,9 +37,15 @@ KeySink& KeySink::current()
     return none;
 }
 
-void KeySink::setCurrent(KeySink* sink) { g_override = sink; }
+void KeySink::setCurrent(KeySink* sink)
+{
+    g_override = sink;
+}
 
-void KeySink::closeDefault() { g_default.reset(); }
+void KeySink::closeDefault()
+{
+    g_default.reset();
+}
 
 void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR)
 {
@@ -49,7 +55,10 @@ void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR)
         KeySink::current().keyDown(vk);
 }
 
-SHORT VkKeyScanA(char c) { return KeySink::current().keyScan(c); }
+SHORT VkKeyScanA(char c)
+{
+    return KeySink::current().keyScan(c);
+}
 
 BOOL GetKeyboardState(BYTE* state256)
 {

@@ -23,7 +23,7 @@ QString basePath(const QString& name)
     return QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-%1").arg(getuid());
 }
 
-}  // namespace
+} // namespace
 
 NamedMutex::NamedMutex(const QString& name)
     : m_name(name)
@@ -87,7 +87,7 @@ bool NamedMutex::Create()
         QObject::connect(m_server.get(), &QLocalServer::newConnection, [this] { acceptRequests(); });
     else
         qWarning("Kiotu: cannot listen on %s: %s", qPrintable(ServerName(m_name)),
-                 qPrintable(m_server->errorString()));
+            qPrintable(m_server->errorString()));
     return true;
 }
 

@@ -49,7 +49,7 @@ QString documentsFolder()
     while (!in.atEnd()) {
         QRegularExpressionMatch m = entry.match(in.readLine());
         if (m.hasMatch())
-            found = m.captured(1);  // the last entry wins, as in a shell
+            found = m.captured(1); // the last entry wins, as in a shell
     }
     if (found.startsWith(QStringLiteral("$HOME")))
         found = home + found.mid(5);
@@ -58,7 +58,7 @@ QString documentsFolder()
     return withoutTrailingSlash(found);
 }
 
-}  // namespace
+} // namespace
 
 bool SHGetSpecialFolderPath(int csidl, AnsiString& path)
 {

@@ -37,7 +37,10 @@ inline bool operator==(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-inline bool operator!=(const RECT& a, const RECT& b) { return !(a == b); }
+inline bool operator!=(const RECT& a, const RECT& b)
+{
+    return !(a == b);
+}
 
 struct WINDOWPLACEMENT {
     UINT length = 0;

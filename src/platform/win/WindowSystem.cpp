@@ -10,7 +10,7 @@ WindowSystem* g_installed = nullptr;
 // and Xlib ends a program whose connection has lost its server.
 X11WindowSystem* g_default = nullptr;
 
-}  // namespace
+} // namespace
 
 WindowSystem& WindowSystem::current()
 {

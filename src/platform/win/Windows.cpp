@@ -26,8 +26,8 @@ int GetWindowTextA(HWND window, char* buffer, int maxCount)
 {
     if (!buffer || maxCount <= 0)
         return 0;
-    AnsiString text = Cp932::leftBytes(Cp932::fromUnicode(WindowSystem::current().title(window)),
-                                       static_cast<std::size_t>(maxCount - 1));
+    AnsiString text = Cp932::leftBytes(
+        Cp932::fromUnicode(WindowSystem::current().title(window)), static_cast<std::size_t>(maxCount - 1));
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
     return static_cast<int>(text.size());
@@ -49,8 +49,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
         return FALSE;
     placement->flags = 0;
     placement->showCmd = SW_SHOWNORMAL;
-    placement->ptMinPosition = POINT{-1, -1};
-    placement->ptMaxPosition = POINT{-1, -1};
+    placement->ptMinPosition = POINT { -1, -1 };
+    placement->ptMaxPosition = POINT { -1, -1 };
     placement->rcNormalPosition = rect;
     return TRUE;
 }

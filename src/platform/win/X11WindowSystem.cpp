@@ -58,8 +58,9 @@ public:
         unsigned long after = 0;
         Atom actualType = None;
         if (XGetWindowProperty(display, window, name, 0, maxLongs, False, type, &actualType, &format,
-                               &m_count, &after, &m_data) != Success ||
-            actualType == None || (type != AnyPropertyType && actualType != type)) {
+                &m_count, &after, &m_data)
+                != Success
+            || actualType == None || (type != AnyPropertyType && actualType != type)) {
             free();
         }
         m_format = format;
@@ -92,7 +93,7 @@ private:
     int m_format = 0;
 };
 
-constexpr long kSourcePager = 2;  // requests from a pager are never refused
+constexpr long kSourcePager = 2; // requests from a pager are never refused
 constexpr long kStaticGravity = 10;
 constexpr long kMoveResizeXYWH = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11);
 
@@ -102,9 +103,12 @@ constexpr long kMwmFuncMove = 1L << 2;
 constexpr long kMwmFuncMinimize = 1L << 3;
 constexpr long kMwmFuncMaximize = 1L << 4;
 
-bool sameRect(const RECT& a, const RECT& b) { return a == b; }
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a == b;
+}
 
-}  // namespace
+} // namespace
 
 X11WindowSystem::X11WindowSystem(const char* displayName)
     : m_display(XOpenDisplay(displayName))
@@ -196,7 +200,7 @@ QString X11WindowSystem::title(HWND window)
         if (name.valid())
             return QString::fromUtf8(name.bytes());
     }
-    XTextProperty text{};
+    XTextProperty text {};
     if (!XGetWMName(m_display, window, &text) || !text.value)
         return QString();
     QString result;
@@ -215,7 +219,7 @@ QString X11WindowSystem::title(HWND window)
 
 void X11WindowSystem::sendToRoot(HWND window, unsigned long type, const long (&data)[5])
 {
-    XEvent event{};
+    XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = type;
@@ -230,7 +234,7 @@ bool X11WindowSystem::bringToFront(HWND window)
     if (!exists(window))
         return false;
     XErrorTrap trap(m_display);
-    sendToRoot(window, atom("_NET_ACTIVE_WINDOW"), {kSourcePager, CurrentTime, 0, 0, 0});
+    sendToRoot(window, atom("_NET_ACTIVE_WINDOW"), { kSourcePager, CurrentTime, 0, 0, 0 });
     XRaiseWindow(m_display, window);
     XFlush(m_display);
     return !trap.failed();
@@ -275,7 +279,7 @@ X11WindowSystem::Extents X11WindowSystem::frameExtents(HWND window)
         if (attempt == 0) {
             if (!managed(window))
                 return extents;
-            sendToRoot(window, atom("_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
+            sendToRoot(window, atom("_NET_REQUEST_FRAME_EXTENTS"), { 0, 0, 0, 0, 0 });
             XFlush(m_display);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -289,8 +293,8 @@ bool X11WindowSystem::outerRect(HWND window, RECT& rect)
     Window rootReturn, child;
     int x = 0, y = 0, rootX = 0, rootY = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(m_display, window, &rootReturn, &x, &y, &width, &height, &border, &depth) ||
-        !XTranslateCoordinates(m_display, window, m_root, 0, 0, &rootX, &rootY, &child) || trap.failed())
+    if (!XGetGeometry(m_display, window, &rootReturn, &x, &y, &width, &height, &border, &depth)
+        || !XTranslateCoordinates(m_display, window, m_root, 0, 0, &rootX, &rootY, &child) || trap.failed())
         return false;
     Extents frame = frameExtents(window);
     rect.left = rootX - frame.left;
@@ -324,7 +328,7 @@ bool X11WindowSystem::setNormalRect(HWND window, const RECT& rect)
         return false;
     m_normal[window] = rect;
     if (maximized(window))
-        return true;  // it comes back to the rectangle when restored
+        return true; // it comes back to the rectangle when restored
     Extents frame = frameExtents(window);
     long x = rect.left + frame.left;
     long y = rect.top + frame.top;
@@ -334,7 +338,7 @@ bool X11WindowSystem::setNormalRect(HWND window, const RECT& rect)
         XErrorTrap trap(m_display);
         if (managed(window)) {
             sendToRoot(window, atom("_NET_MOVERESIZE_WINDOW"),
-                       {kStaticGravity | kMoveResizeXYWH | (kSourcePager << 12), x, y, width, height});
+                { kStaticGravity | kMoveResizeXYWH | (kSourcePager << 12), x, y, width, height });
         } else {
             // Not taken up by a manager (yet): the window is moved itself.
             XMoveResizeWindow(m_display, window, int(x), int(y), unsigned(width), unsigned(height));
@@ -362,7 +366,7 @@ bool X11WindowSystem::removeCloseFunction(HWND window)
         return false;
     XErrorTrap trap(m_display);
     Atom hintsAtom = atom("_MOTIF_WM_HINTS");
-    long hints[5] = {0, 0, 0, 0, 0};
+    long hints[5] = { 0, 0, 0, 0, 0 };
     {
         Property old(m_display, window, hintsAtom, hintsAtom, 5);
         for (unsigned long i = 0; i < old.count() && i < 5; ++i)
@@ -373,7 +377,7 @@ bool X11WindowSystem::removeCloseFunction(HWND window)
     hints[0] |= kMwmHintsFunctions;
     hints[1] = kMwmFuncResize | kMwmFuncMove | kMwmFuncMinimize | kMwmFuncMaximize;
     XChangeProperty(m_display, window, hintsAtom, hintsAtom, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(hints), 5);
+        reinterpret_cast<unsigned char*>(hints), 5);
     XFlush(m_display);
     return !trap.failed();
 }

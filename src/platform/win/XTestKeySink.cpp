@@ -109,7 +109,10 @@ SHORT controlCharacterKey(char c)
 
 } // namespace
 
-void XTestKeySink::DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+void XTestKeySink::DisplayCloser::operator()(_XDisplay* display) const
+{
+    XCloseDisplay(display);
+}
 
 std::unique_ptr<XTestKeySink> XTestKeySink::open(const char* displayName)
 {
@@ -143,9 +146,15 @@ XTestKeySink::XTestKeySink(_XDisplay* display)
 
 XTestKeySink::~XTestKeySink() = default;
 
-void XTestKeySink::keyDown(BYTE vk) { sendKey(vk, true); }
+void XTestKeySink::keyDown(BYTE vk)
+{
+    sendKey(vk, true);
+}
 
-void XTestKeySink::keyUp(BYTE vk) { sendKey(vk, false); }
+void XTestKeySink::keyUp(BYTE vk)
+{
+    sendKey(vk, false);
+}
 
 void XTestKeySink::sendKey(BYTE vk, bool down)
 {
@@ -182,7 +191,10 @@ void XTestKeySink::pump()
         ProcessMessages();
 }
 
-void XTestKeySink::sync() { XSync(m_display.get(), False); }
+void XTestKeySink::sync()
+{
+    XSync(m_display.get(), False);
+}
 
 std::vector<int> XTestKeySink::keysDown()
 {
@@ -206,8 +218,8 @@ bool XTestKeySink::windowInFront()
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format,
-            &count, &after, &data)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type,
+            &format, &count, &after, &data)
             == Success
         && data) {
         found = count == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) != 0;
