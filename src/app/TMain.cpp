@@ -132,6 +132,7 @@ TMain::TMain(QWidget* Owner, const QString& programFolder)
     ConnectListingCommands();
     ConnectCategoryCommands();
     ConnectCollectionCommands();
+    ConnectConfirmationCommands();
 
     Timer1->setInterval(100);
     Timer1->start();

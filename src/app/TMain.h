@@ -207,6 +207,7 @@ public:
     void ConnectWorkbookCommands();
     void ConnectListingCommands();
     void ConnectCategoryCommands();
+    void ConnectConfirmationCommands();
 
     // -- browser and account commands
     // The account dialog; on OK both keys are written through ini (the
@@ -294,6 +295,21 @@ public:
     std::shared_ptr<class TitleCollection> m_titleCollection;
     std::shared_ptr<class TMainCollectionBar> m_collectionBar;
     class TitleCollection& titleCollection();
+
+    // -- confirmation commands
+    // The exhibit: the confirmation page's agree button, then the new
+    // auction's identifier, time and address into the row just listed.
+    void ExhibitClick(TObject* Sender = nullptr);
+    // Presses the agree button: 0 pressed, -1 not. After a browser failure
+    // the last listing is stepped back unless stepBackOnFailure is false
+    // (a relisting's page is not that listing's).
+    int ConfirmListing(bool stepBackOnFailure = true);
+    // The identifier of the auction the completion page links to ("" when
+    // not found), and its item address.
+    AnsiString ReadListedAuction(AnsiString& address);
+    std::shared_ptr<class ListingConfirmation> m_listingConfirmation;
+    std::shared_ptr<class TMainConfirmationBar> m_confirmationBar;
+    class ListingConfirmation& listingConfirmation();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -257,8 +257,8 @@ int TMain::FillListingForm(int mode)
             ShowMessage(QStringLiteral("画面が切り替わりません"));
             return -1;
         }
-        // TODO(ConfirmListing): return ConfirmListing() == -1 ? -1 : 0; the relisting's confirmation
-        return 0;
+        // the relisting's page belongs to no listing of the bar: nothing to step back
+        return ConfirmListing(false) == -1 ? -1 : 0;
     }
     if (SendSelect->ItemIndex() == 0 && Browser.GetElementById("auc_submit1") == 0)
         Browser.ClickElement();

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/BrowserFailure.h"
+#include "app/commands/ListingConfirmation.h"
+#include "platform/ole/HResult.h"
+#include "platform/vcl/Cp932.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/unit/IECtrlFakes.h"
+
+namespace {
+
+const char* const Agree = "利用規約とガイドラインに同意して出品する";
+const char* const ItemLink = "このオークションの商品ページを見る";
+const std::string CompletionUrl = "http://auctions.kiotu.test/jp/config/submit";
+const std::string ItemUrl = "http://page.auctions.kiotu.test/jp/auction/t100000001";
+const QString WrongScreen = QStringLiteral("正しい画面で行って下さい。");
+const QString WrongPage = QStringLiteral("正しいページになっていません。");
+const QString NoBrowserData = QStringLiteral("ブラウザからデータの取得ができませんでした。");
+const QString SteppedBack = QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n※注意"
+                                           "：Yahooにアップロードされている画像はそのままです。");
+
+// A link of the completion page: its text as first child (none: no child
+// nodes at all) and its href.
+struct Link {
+    const char* text;
+    std::string href;
+};
+
+// The site as the driver sees it: a confirmation page whose inputs carry
+// the given values; pressing one of them shows the completion page with
+// the given links at the given address.
+class FakeSite {
+public:
+    FakeSite()
+    {
+        browser.doc->set("url", Variant(QStringLiteral("http://auctions.kiotu.test/jp/show/preview")));
+        browser.doc->on("getElementsByTagName", [this](const std::vector<Variant>& args) {
+            std::string tag = args.at(0).ToUtf8();
+            return V(FakeCollection(tag == "input" && !completed ? inputElements()
+                    : tag == "A" && completed                    ? links()
+                                                                 : std::vector<Variant> {}));
+        });
+    }
+
+    std::vector<Variant> inputElements()
+    {
+        std::vector<Variant> items;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            FakePtr input = FakeElement({ { "value", Variant(QString::fromUtf8(inputs[i])) } });
+            input->on("click", [this, i](const std::vector<Variant>&) {
+                pressed.push_back(static_cast<int>(i));
+                completed = true;
+                browser.doc->set("url", Variant(QString::fromStdString(completionUrl)));
+                return Variant();
+            });
+            items.push_back(V(input));
+        }
+        return items;
+    }
+
+    std::vector<Variant> links()
+    {
+        std::vector<Variant> items;
+        for (const Link& link : completionLinks) {
+            FakePtr a = FakeElement({ { "href", Variant(QString::fromStdString(link.href)) } });
+            auto children = FakeDispatch::make();
+            children->set("length", link.text ? 1 : 0);
+            a->set("ChildNodes", V(children));
+            auto text = FakeDispatch::make();
+            text->set("nodeValue", link.text ? Variant(QString::fromUtf8(link.text)) : Variant::Null());
+            a->set("firstChild", link.text ? V(text) : Variant::Null());
+            items.push_back(V(a));
+        }
+        return items;
+    }
+
+    FakeBrowser browser;
+    std::vector<const char*> inputs = { "", Agree };
+    std::string completionUrl = CompletionUrl;
+    std::vector<Link> completionLinks
+        = { { "トップへ", "http://auctions.kiotu.test/jp" }, { ItemLink, ItemUrl } };
+    std::vector<int> pressed;
+    bool completed = false;
+};
+
+// The bar around the commands: logs its steps; the cell writes with the
+// busy retry are kept, and can be made to fail.
+struct FakeBar : ListingConfirmation::Bar {
+    void EnableControls(bool enable) override { log.push_back(enable ? "unlock" : "lock"); }
+    void SetBusyView(int mode) override { log.push_back("busy view " + std::to_string(mode)); }
+    int HandleBrowserFailure() override
+    {
+        int way = BrowserFailure::Tell(browser->ErrorCode, browser->ErrorMessage);
+        log.push_back("browser failure " + std::to_string(way));
+        return way;
+    }
+    int UploadHistoryDepth() override { return historyDepth; }
+    void PreviousUploadClick() override { log.push_back("previous upload"); }
+    void PreviousTitleClick() override { log.push_back("previous title"); }
+    bool WriteExcelCell(int row, int col, const AnsiString& text) override
+    {
+        log.push_back("write cell");
+        cells[{ row, col }] = text;
+        return writeSucceeds;
+    }
+    void MarkCategory() override { log.push_back("mark category"); }
+    void ShowPreview(const AnsiString& path) override { log.push_back("preview " + path); }
+
+    IECtrl* browser = nullptr;
+    int historyDepth = 0;
+    bool writeSucceeds = true;
+    std::map<std::pair<int, int>, AnsiString> cells;
+    std::vector<std::string> log;
+};
+
+class ListingConfirmationTest : public ::testing::Test {
+protected:
+    ListingConfirmationTest()
+        : commands(
+            { site.browser.driver, excel, excelOpen, currentRow, startRow, idColumn, previewFile }, bar)
+    {
+        bar.browser = &site.browser.driver;
+        excel.Sheet = V(sheet);
+        commands.Clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(21, 5, 2)); };
+    }
+
+    // What the driver wrote straight into the sheet, by (row, column).
+    std::map<std::pair<int, int>, std::string> sheetWrites() const
+    {
+        std::map<std::pair<int, int>, std::string> writes;
+        for (const auto& args : sheet->logArgs)
+            writes[{ args.at(0).ToInt(), args.at(1).ToInt() }] = args.at(2).ToUtf8();
+        return writes;
+    }
+
+    std::vector<QString> texts() const
+    {
+        std::vector<QString> out;
+        for (const MessageRecord& m : messages.messages)
+            out.push_back(m.text);
+        return out;
+    }
+
+    bool logged(const std::string& step) const
+    {
+        return std::find(bar.log.begin(), bar.log.end(), step) != bar.log.end();
+    }
+
+    FakeSite site;
+    FakePtr sheet = FakeDispatch::make();
+    RecordingMessageSink messages;
+    FakeBar bar;
+    TExcel excel;
+    int excelOpen = 1, currentRow = 8, startRow = 5, idColumn = 1;
+    AnsiString previewFile = "/pictures/next.jpg";
+    ListingConfirmation commands;
+};
+
+TEST_F(ListingConfirmationTest, ExhibitPressesAgreeAndWritesTheListedRow)
+{
+    commands.ExhibitClick();
+
+    EXPECT_TRUE(messages.messages.empty()) << texts().front().toStdString();
+    EXPECT_EQ(site.pressed, std::vector<int> { 1 });
+    EXPECT_EQ(bar.cells, (std::map<std::pair<int, int>, AnsiString> { { { 7, 1 }, "t100000001" } }));
+    EXPECT_EQ(sheetWrites(),
+        (std::map<std::pair<int, int>, std::string> {
+            { { 7, 3 }, "2026/03/07 21:05:02" }, { { 7, 18 }, ItemUrl } }));
+    EXPECT_EQ(currentRow, 8);
+    EXPECT_EQ(bar.log,
+        (std::vector<std::string> {
+            "lock", "write cell", "mark category", "preview /pictures/next.jpg", "unlock" }));
+}
+
+TEST_F(ListingConfirmationTest, OfSeveralAgreeButtonsTheLastInPageOrderIsPressed)
+{
+    site.inputs = { Agree, "", Agree, "確認する" };
+    EXPECT_EQ(commands.ConfirmListing(), 0);
+    EXPECT_EQ(site.pressed, std::vector<int> { 2 });
+}
+
+TEST_F(ListingConfirmationTest, IdentifierIsWhatFollowsTheLastSlash)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { ItemUrl, "t100000001" },
+        { "http://page.auctions.kiotu.test/jp/auction/", "" },
+        { "t100000002", "t100000002" },
+        { "", "" },
+    };
+    for (const auto& [address, id] : cases)
+        EXPECT_EQ(ListingConfirmation::AuctionIdOf(address), id) << address;
+}
+
+TEST_F(ListingConfirmationTest, LinkEndingInSlashWritesAnEmptyIdAndTheWholeAddress)
+{
+    const std::string address = "http://page.auctions.kiotu.test/jp/auction/t100000001/";
+    site.completionLinks
+        = { { ItemLink, address }, { ItemLink, "http://page.auctions.kiotu.test/jp/auction/t100000009" } };
+
+    commands.ExhibitClick();
+
+    EXPECT_EQ(bar.cells.at({ 7, 1 }), "");
+    EXPECT_EQ(sheetWrites().at({ 7, 18 }), address); // the first of two item links
+}
+
+// Each way the completion page can fail to give the item link: its
+// message, an empty identifier and address, and the time still written.
+TEST_F(ListingConfirmationTest, CompletionPageFaultsWriteEmptyIdAndAddressWithTheTime)
+{
+    struct Case {
+        const char* name;
+        std::string url;
+        std::vector<Link> links;
+        bool tagSearchFails;
+        QString message; // "" for none
+    };
+    const Case cases[] = {
+        { "not the completion page", "http://auctions.kiotu.test/jp/config/done", { { ItemLink, ItemUrl } },
+            false, WrongPage },
+        { "another site's completion", "http://auctions.other.test/jp/config/submit",
+            { { ItemLink, ItemUrl } }, false, WrongPage },
+        { "links unreadable", CompletionUrl, { { ItemLink, ItemUrl } }, true, NoBrowserData },
+        { "no links", CompletionUrl, {}, false, WrongPage },
+        { "no item link", CompletionUrl, { { "トップへ", "http://auctions.kiotu.test/jp" } }, false,
+            QString() },
+        { "text not the first child", CompletionUrl, { { nullptr, ItemUrl } }, false, QString() },
+        { "text padded", CompletionUrl, { { " このオークションの商品ページを見る", ItemUrl } }, false,
+            QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSite page;
+        page.completionUrl = c.url;
+        page.completionLinks = c.links;
+        FakePtr cells = FakeDispatch::make();
+        TExcel book;
+        book.Sheet = V(cells);
+        FakeBar bar;
+        bar.browser = &page.browser.driver;
+        RecordingMessageSink shown;
+        int open = 1, current = 3, start = 2, id = 1;
+        AnsiString preview;
+        ListingConfirmation command({ page.browser.driver, book, open, current, start, id, preview }, bar);
+        if (c.tagSearchFails)
+            page.browser.doc->on("getElementsByTagName", [&page](const std::vector<Variant>& args) {
+                if (args.at(0).ToUtf8() == "A")
+                    return Variant::Null();
+                return V(FakeCollection(page.inputElements()));
+            });
+
+        command.ExhibitClick();
+
+        ASSERT_EQ(shown.messages.size(), c.message.isEmpty() ? 0u : 1u);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(shown.messages[0].text, c.message);
+            EXPECT_TRUE(shown.messages[0].plain);
+        }
+        EXPECT_EQ(bar.cells, (std::map<std::pair<int, int>, AnsiString> { { { 2, 1 }, "" } }));
+        ASSERT_EQ(cells->logArgs.size(), 2u);
+        EXPECT_EQ(cells->logArgs[0].at(1).ToInt(), 3);
+        EXPECT_EQ(cells->logArgs[0].at(2).ToUtf8().size(), 19u);
+        EXPECT_EQ(cells->logArgs[1].at(1).ToInt(), 18);
+        EXPECT_EQ(cells->logArgs[1].at(2).ToUtf8(), "");
+        EXPECT_EQ(bar.log.back(), "unlock");
+    }
+}
+
+TEST_F(ListingConfirmationTest, WithoutAnAgreeButtonNothingIsPressedOrWritten)
+{
+    for (const std::vector<const char*>& inputs :
+        { std::vector<const char*> {}, { "確認する", "利用規約とガイドラインに同意して出品する " } }) {
+        site.inputs = inputs;
+        messages.messages.clear();
+        bar.log.clear();
+
+        commands.ExhibitClick();
+
+        EXPECT_EQ(texts(), std::vector<QString> { WrongScreen });
+        EXPECT_TRUE(site.pressed.empty());
+        EXPECT_TRUE(bar.cells.empty());
+        EXPECT_TRUE(sheet->logArgs.empty());
+        EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
+    }
+}
+
+// Exhibit pressed again once the completion page shows.
+TEST_F(ListingConfirmationTest, SecondExhibitOnTheCompletionPageWritesNothingMore)
+{
+    commands.ExhibitClick();
+    bar.cells.clear();
+    sheet->logArgs.clear();
+
+    commands.ExhibitClick();
+
+    EXPECT_EQ(texts(), std::vector<QString> { WrongScreen });
+    EXPECT_TRUE(bar.cells.empty());
+    EXPECT_TRUE(sheet->logArgs.empty());
+}
+
+TEST_F(ListingConfirmationTest, BrowserFailureStepsTheLastListingBack)
+{
+    struct Case {
+        HRESULT code;
+        std::vector<std::string> log;
+        QString warning;
+    };
+    const Case cases[] = {
+        { HResult::ServerUnavailable,
+            { "lock", "browser failure 1", "previous upload", "previous title", "mark category", "unlock" },
+            QStringLiteral("Internet Explorerから切断されています。接続し直します。") },
+        { HResult::Disconnected,
+            { "lock", "browser failure 1", "previous upload", "previous title", "mark category", "unlock" },
+            QStringLiteral("Internet Explorerから切断されています。接続し直します。") },
+        { HResult::Exception,
+            { "lock", "browser failure 2", "busy view 1", "previous upload", "previous title",
+                "mark category", "unlock" },
+            QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\nfake failure of "
+                           "getElementsByTagName") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        messages.messages.clear();
+        bar.log.clear();
+        bar.historyDepth = 1;
+        site.browser.doc->fail("getElementsByTagName", c.code);
+
+        commands.ExhibitClick();
+
+        ASSERT_EQ(messages.messages.size(), 2u);
+        EXPECT_EQ(messages.messages[0].text, c.warning);
+        EXPECT_EQ(messages.messages[0].caption, QStringLiteral("警告"));
+        EXPECT_EQ(messages.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(messages.messages[1].text, SteppedBack);
+        EXPECT_EQ(messages.messages[1].caption, QStringLiteral("情報"));
+        EXPECT_EQ(messages.messages[1].icon, MessageIcon::Information);
+        EXPECT_EQ(bar.log, c.log);
+        EXPECT_TRUE(bar.cells.empty());
+        EXPECT_TRUE(sheet->logArgs.empty());
+    }
+}
+
+TEST_F(ListingConfirmationTest, StepBackTakesOnlyWhatTheLastListingLeft)
+{
+    site.browser.doc->fail("getElementsByTagName", HResult::Disconnected);
+    bar.historyDepth = 0;
+    currentRow = startRow;
+
+    EXPECT_EQ(commands.ConfirmListing(), -1);
+
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "browser failure 1", "mark category" }));
+    EXPECT_EQ(texts().back(), SteppedBack);
+}
+
+TEST_F(ListingConfirmationTest, RelistingFailureStepsNothingBack)
+{
+    site.browser.doc->fail("getElementsByTagName", HResult::ServerUnavailable);
+    bar.historyDepth = 2;
+
+    EXPECT_EQ(commands.ConfirmListing(ListingConfirmation::AfterFailure::KeepListing), -1);
+
+    EXPECT_EQ(bar.log, std::vector<std::string> { "browser failure 1" });
+    EXPECT_EQ(texts(),
+        std::vector<QString> { QStringLiteral("Internet Explorerから切断されています。接続し直します。") });
+}
+
+TEST_F(ListingConfirmationTest, FailedIdentifierWriteLeavesTimeAndAddressAndGivesTheBarBack)
+{
+    bar.writeSucceeds = false;
+
+    commands.ExhibitClick();
+
+    EXPECT_TRUE(sheet->logArgs.empty());
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "write cell", "unlock" }));
+}
+
+TEST_F(ListingConfirmationTest, NoRowListedSinceTheStartRowWritesNothing)
+{
+    currentRow = startRow = 2; // the row above is the header row
+
+    commands.ExhibitClick();
+
+    EXPECT_EQ(site.pressed, std::vector<int> { 1 });
+    EXPECT_TRUE(bar.cells.empty());
+    EXPECT_TRUE(sheet->logArgs.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(
+        messages.messages[0].text.startsWith(QStringLiteral("開始行からまだアップロードしていないため")));
+    EXPECT_TRUE(messages.messages[0].text.endsWith(QStringLiteral("t100000001")));
+    EXPECT_EQ(bar.log,
+        (std::vector<std::string> { "lock", "mark category", "preview /pictures/next.jpg", "unlock" }));
+}
+
+TEST_F(ListingConfirmationTest, WithoutWorkbookOrNextPictureOnlyTheListingIsConfirmed)
+{
+    excelOpen = 0;
+    previewFile.clear();
+
+    commands.ExhibitClick();
+
+    EXPECT_EQ(site.pressed, std::vector<int> { 1 });
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(bar.cells.empty());
+    EXPECT_TRUE(sheet->logArgs.empty());
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "mark category", "unlock" }));
+}
+
+TEST_F(ListingConfirmationTest, BrowserGoneWhileTheAddressIsReadIsShownAndTheBarGivenBack)
+{
+    site.inputs = { Agree };
+    site.browser.doc->on("getElementsByTagName", [this](const std::vector<Variant>&) {
+        auto input = FakeElement({ { "value", Variant(QString::fromUtf8(Agree)) } });
+        input->on("click", [this](const std::vector<Variant>&) {
+            site.browser.doc->fail("url", HResult::ServerUnavailable);
+            return Variant();
+        });
+        return V(FakeCollection({ V(input) }));
+    });
+
+    commands.ExhibitClick();
+
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("fake failure of url"));
+    EXPECT_TRUE(bar.cells.empty());
+    EXPECT_EQ(bar.log.back(), "unlock");
+}
+
+} // namespace
