@@ -1,8 +1,7 @@
-// The listing road of the practice site: the listing page of a category
-// (with its insertion notice, tag-input switch and add-row buttons), the
-// picture page, the confirmation page and the completion page. From the
-// opening of a listing page until its completion the site keeps a draft:
-// the listing being prepared in the browser.
+// The listing road of the practice site up to the listing form's send: the
+// listing page of a category (with its insertion notice, tag-input switch
+// and add-row buttons) and the picture page. From the opening of a listing
+// page until its completion the site keeps a draft (SiteListings).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,94 +10,13 @@
 #include <memory>
 #include <mutex>
 
+#include "site/SiteListings.h"
 #include "site/SitePages.h"
 
 namespace {
 
-struct Draft {
-    std::string category;
-    std::string origin; // the auction relisted, "" for a new listing
-    SiteFields values; // saved when the picture page was opened
-    std::map<int, SiteRequest::File> pictures; // by slot 1 ... 3
-    std::string auction; // the new auction's ID once submitted
-};
-
-struct ListingState {
-    std::mutex mutex;
-    int nextDraft = 1;
-    std::map<std::string, Draft> drafts;
-};
-
-using State = std::shared_ptr<ListingState>;
-
-std::string valueOf(const SiteFields& fields, const std::string& name)
-{
-    for (const auto& [n, v] : fields)
-        if (n == name)
-            return v;
-    return std::string();
-}
-
-int countPrefixed(const SiteFields& fields, const std::string& stem)
-{
-    return static_cast<int>(std::count_if(fields.begin(), fields.end(), [&](const auto& field) {
-        const std::string& name = field.first;
-        return name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0
-            && name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
-    }));
-}
-
-bool decimal(const std::string& text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The bar's date format, "%d日(%s):%02d/%02d", for today + days.
-std::string closingDateLabel(int days)
-{
-    static const char* const weekdays[] = { "日", "月", "火", "水", "木", "金", "土" };
-    std::time_t now = std::time(nullptr);
-    std::tm day {};
-    localtime_r(&now, &day);
-    day.tm_mday += days;
-    day.tm_hour = 12; // away from any daylight-saving edge
-    std::mktime(&day);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d日(%s):%02d/%02d", day.tm_mday, weekdays[day.tm_wday], day.tm_mon + 1,
-        day.tm_mday);
-    return text;
-}
-
-std::string closingHourLabel(int hour)
-{
-    static const char* const captions[24] = {
-        "AM　０時～AM　１時",
-        "AM　１時～AM　２時",
-        "AM　２時～AM　３時",
-        "AM　３時～AM　４時",
-        "AM　４時～AM　５時",
-        "AM　５時～AM　６時",
-        "AM　６時～AM　７時",
-        "AM　７時～AM　８時",
-        "AM　８時～AM　９時",
-        "AM　９時～AM１０時",
-        "AM１０時～AM１１時",
-        "AM１１時～AM１２時",
-        "PM　０時～PM　１時",
-        "PM　１時～PM　２時",
-        "PM　２時～PM　３時",
-        "PM　３時～PM　４時",
-        "PM　４時～PM　５時",
-        "PM　５時～PM　６時",
-        "PM　６時～PM　７時",
-        "PM　７時～PM　８時",
-        "PM　８時～PM　９時",
-        "PM　９時～PM１０時",
-        "PM１０時～PM１１時",
-        "PM１１時～深夜０時",
-    };
-    return hour >= 0 && hour < 24 ? captions[hour] : std::string();
-}
+using Draft = SiteDraft;
+using State = SiteListings*;
 
 std::string attr(const std::string& value)
 {
@@ -126,7 +44,7 @@ std::string options(int count, int selected, std::string (*label)(int))
 
 std::string dateOption(int i)
 {
-    return closingDateLabel(2 + i);
+    return ClosingDateLabel(i);
 }
 
 std::string statusOption(int i)
@@ -139,11 +57,11 @@ std::string statusOption(int i)
 // saved.
 std::string rows(const SiteFields& saved, const std::string& stem, const std::string& label)
 {
-    int count = std::max(1, countPrefixed(saved, stem));
+    int count = std::max(1, CountNumbered(saved, stem));
     std::string html;
     for (int k = 1; k <= count; ++k)
         html += "<p>" + label + std::to_string(k) + " "
-            + textInput(stem + std::to_string(k), valueOf(saved, stem + std::to_string(k))) + "</p>";
+            + textInput(stem + std::to_string(k), FieldValue(saved, stem + std::to_string(k))) + "</p>";
     return html;
 }
 
@@ -186,7 +104,7 @@ int noticeDelay(const SiteRequest& request)
 {
     const std::string prefix = "notice_late:";
     for (const std::string& fault : request.pageFaults)
-        if (fault.compare(0, prefix.size(), prefix) == 0 && decimal(fault.substr(prefix.size())))
+        if (fault.compare(0, prefix.size(), prefix) == 0 && IsDecimal(fault.substr(prefix.size())))
             return std::stoi(fault.substr(prefix.size()));
     return -1;
 }
@@ -200,7 +118,7 @@ std::string listingForm(
     f += hidden("draft", id) + hidden("category", draft.category);
     if (!draft.origin.empty())
         f += hidden("aID", draft.origin);
-    std::string confirmed = valueOf(saved, "insertion_ok");
+    std::string confirmed = FieldValue(saved, "insertion_ok");
     f += hidden("insertion_ok", confirmed.empty() ? "0" : confirmed);
     const int lateMs = noticeDelay(request);
     const bool noticeHere
@@ -211,8 +129,8 @@ std::string listingForm(
         f += "<span id=\"NoticePlace\"></span><script>setTimeout(function () {"
              "document.getElementById('NoticePlace').outerHTML = '"
             + std::string(NoticeBlock) + "';}, " + std::to_string(lateMs) + ");</script>";
-    f += "<p>商品名 " + textInput("Title", valueOf(saved, "Title")) + "</p>";
-    std::string mode = valueOf(saved, "DescMode");
+    f += "<p>商品名 " + textInput("Title", FieldValue(saved, "Title")) + "</p>";
+    std::string mode = FieldValue(saved, "DescMode");
     f += hidden("DescMode", mode.empty() ? "text" : mode);
     if (!request.hasFault("html_switch_missing"))
         f += "<p><a href=\"#\" id=\"HtmlSwitch\" onclick=\"return kiotuHtmlSwitch()\">HTMLタグ入力</a>"
@@ -221,7 +139,7 @@ std::string listingForm(
         f += "<p><a href=\"#\" onclick=\"document.getElementsByName('DescMode')[0].value = 'second'; "
              "return false;\">HTMLタグ入力</a></p>";
     f += "<p><textarea name=\"Description\" rows=\"4\" cols=\"60\">"
-        + HtmlEscape(valueOf(saved, "Description")) + "</textarea></p>";
+        + HtmlEscape(FieldValue(saved, "Description")) + "</textarea></p>";
     f += "<p><input type=\"submit\" name=\"ImageEntry\" value=\"画像登録画面へ\" "
          "formaction=\"/jp/show/image\">";
     f += std::string(
@@ -233,13 +151,13 @@ std::string listingForm(
     f += "<p><input type=\"radio\" name=\"salesmode_auction\" id=\"salesmode_auction\" "
          "value=\"auction\">オークション</p>";
     if (!request.hasFault("no_start_price")) {
-        std::string start = valueOf(saved, "StartPrice");
+        std::string start = FieldValue(saved, "StartPrice");
         f += noInputs ? "<p>開始価格 <textarea name=\"StartPrice\">" + HtmlEscape(start) + "</textarea></p>"
                       : "<p>開始価格 " + textInput("StartPrice", start) + "</p>";
     }
     if (!noInputs) {
-        f += "<p>即決価格 " + textInput("BidOrBuyPrice", valueOf(saved, "BidOrBuyPrice")) + "</p>";
-        f += "<p>数量 " + textInput("Quantity", valueOf(saved, "Quantity")) + "</p>";
+        f += "<p>即決価格 " + textInput("BidOrBuyPrice", FieldValue(saved, "BidOrBuyPrice")) + "</p>";
+        f += "<p>数量 " + textInput("Quantity", FieldValue(saved, "Quantity")) + "</p>";
     }
     f += "<p>状態 <select name=\"ItemStatus\">" + options(3, 0, statusOption) + "</select></p>";
     if (!noInputs) {
@@ -249,7 +167,7 @@ std::string listingForm(
         f += "<p><input type=\"checkbox\" name=\"EarlyClosing\" value=\"1\" checked>早期終了</p>";
     }
     f += "<p>終了日 <select name=\"ClosingDate\">" + options(7, 0, dateOption) + "</select>";
-    f += " 終了時刻 <select name=\"ClosingTime\">" + options(24, 0, closingHourLabel) + "</select></p>";
+    f += " 終了時刻 <select name=\"ClosingTime\">" + options(24, 0, ClosingHourLabel) + "</select></p>";
     if (!noInputs) {
         f += "<div id=\"BankRows\">" + rows(saved, "BankName", "振込先") + "</div>";
         if (!request.hasFault("no_add_buttons"))
@@ -279,7 +197,7 @@ SiteResponse listingPage(PracticeSite& site, const State& state, const SiteReque
         std::lock_guard<std::mutex> lock(state->mutex);
         if (fresh) {
             std::string category = request.param("category");
-            if (!decimal(category))
+            if (!IsDecimal(category))
                 return ErrorPage(site, 404, "カテゴリが正しくありません。");
             id = "D" + std::to_string(state->nextDraft++);
             state->drafts[id].category = category;
@@ -379,84 +297,11 @@ SiteResponse picture(const State& state, const SiteRequest& request)
     return response;
 }
 
-// The confirmation page records everything the listing form sent.
-SiteResponse preview(PracticeSite& site, const State& state, const SiteRequest& request)
-{
-    std::string id = request.param("draft");
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        if (!state->drafts.count(id))
-            return ErrorPage(site, 404, "出品情報が見つかりません。");
-    }
-    const SiteFields& sent = request.formFields;
-    SiteFields record = sent;
-    std::string date = valueOf(sent, "ClosingDate");
-    std::string hour = valueOf(sent, "ClosingTime");
-    record.emplace_back("#button", request.hasParam("auc_submit1") ? "auc_submit1" : "");
-    record.emplace_back("#bank_rows", std::to_string(countPrefixed(sent, "BankName")));
-    record.emplace_back("#pay_rows", std::to_string(countPrefixed(sent, "PayName")));
-    record.emplace_back("#closing_date_label", decimal(date) ? closingDateLabel(2 + std::stoi(date)) : "");
-    record.emplace_back("#closing_time_label", decimal(hour) ? closingHourLabel(std::stoi(hour)) : "");
-    site.record("preview", record);
-
-    std::string table = "<table>";
-    std::string copies;
-    for (const auto& [name, value] : sent) {
-        if (name == "draft" || name == "auc_submit1")
-            continue;
-        table += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
-        copies += hidden(name, value);
-    }
-    table += "</table>";
-    std::string form = "<form method=\"post\" action=\"/jp/config/submit\">" + hidden("draft", id) + copies
-        + "<input type=\"submit\" name=\"agree\" value=\"利用規約とガイドラインに同意して出品する\"></form>";
-    return HtmlResponse("出品内容の確認", "<h1>出品内容の確認</h1>" + table + form);
-}
-
-SiteResponse completion(PracticeSite& site, const State& state, const SiteRequest& request)
-{
-    std::string id = request.param("draft");
-    std::string auction;
-    std::string origin;
-    bool created = false;
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        auto found = state->drafts.find(id);
-        if (found == state->drafts.end())
-            return ErrorPage(site, 404, "出品情報が見つかりません。");
-        if (found->second.auction.empty()) {
-            SiteAuction listed;
-            listed.title = request.param("Title");
-            listed.startPrice = std::atoi(request.param("StartPrice").c_str());
-            listed.buyPrice = std::atoi(request.param("BidOrBuyPrice").c_str());
-            listed.origin = found->second.origin;
-            found->second.auction = site.auctions().add(listed);
-            created = true;
-        }
-        auction = found->second.auction;
-        origin = found->second.origin;
-    }
-    if (created) {
-        site.record("agree",
-            { { "draft", id }, { "button", request.hasParam("agree") ? "agree" : "" }, { "id", auction },
-                { "time", PracticeSite::LocalTimeText() } });
-        site.record("auction_created", { { "id", auction }, { "origin", origin } });
-    }
-    std::string link = site.itemHostUrl("/jp/auction/" + auction);
-    return HtmlResponse("出品完了",
-        "<h1>出品が完了しました</h1><p><a href=" + attr(link)
-            + ">このオークションの商品ページを見る</a></p>");
-}
-
 } // namespace
 
 void AddListingPages(PracticeSite& site)
 {
-    State state = std::make_shared<ListingState>();
-    site.onReset([state] {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->drafts.clear();
-    });
+    State state = &site.listings();
     site.addPage("GET", "/jp/show/submit",
         [&site, state](const SiteRequest& r) { return listingPage(site, state, r); });
     site.addPage("POST", "/jp/show/image",
@@ -464,8 +309,4 @@ void AddListingPages(PracticeSite& site)
     site.addPage("POST", "/jp/show/image/upload",
         [&site, state](const SiteRequest& r) { return imageUpload(site, state, r); });
     site.addPage("GET", "/jp/show/picture", [state](const SiteRequest& r) { return picture(state, r); });
-    site.addPage(
-        "POST", "/jp/show/preview", [&site, state](const SiteRequest& r) { return preview(site, state, r); });
-    site.addPage("POST", "/jp/config/submit",
-        [&site, state](const SiteRequest& r) { return completion(site, state, r); });
 }

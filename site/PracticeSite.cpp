@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "site/SiteListings.h"
 #include "site/SitePages.h"
 
 namespace {
@@ -170,6 +171,7 @@ PracticeSite::PracticeSite(Options options)
     , m_certificate({ m_options.loginHost })
     , m_account(m_options.account)
     , m_password(m_options.password)
+    , m_listings(std::make_unique<SiteListings>())
 {
 }
 
@@ -196,6 +198,7 @@ void PracticeSite::registerPageGroups()
     AddCommonPages(*this);
     AddFixturePages(*this);
     AddListingPages(*this);
+    AddConfirmationPages(*this);
     AddCategoryPages(*this);
     AddSellerListPages(*this);
 }
@@ -403,6 +406,10 @@ void PracticeSite::reset()
         m_password = m_options.password;
     }
     m_auctions.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_listings->mutex);
+        m_listings->clear();
+    }
     for (const auto& hook : m_resetHooks)
         hook();
 }

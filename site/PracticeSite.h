@@ -21,8 +21,7 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-// (name, value) pairs in the order they came.
-using SiteFields = std::vector<std::pair<std::string, std::string>>;
+struct SiteListings;
 
 // What a page handler sees of a request. Texts are UTF-8 as sent.
 struct SiteRequest {
@@ -33,11 +32,7 @@ struct SiteRequest {
     std::string query; // raw, without the '?'
     SiteFields queryFields;
     SiteFields formFields; // url-encoded body, or the text parts of a multipart body
-    struct File {
-        std::string field;
-        std::string fileName;
-        std::string content;
-    };
+    using File = SitePicture;
     std::vector<File> files;
     std::map<std::string, std::string> cookies;
     std::vector<std::string> matches; // the route's regex groups, [0] the whole path
@@ -164,6 +159,8 @@ public:
 
     // A mutex for the state page groups keep of their own.
     std::mutex& stateMutex() { return m_stateMutex; }
+    // The drafts the listing pages share (hold its mutex).
+    SiteListings& listings() { return *m_listings; }
     // Clears records and faults, restores the auctions' seed; page groups'
     // own reset hooks run too.
     void reset();
@@ -218,6 +215,7 @@ private:
     std::string m_password;
 
     SiteAuctions m_auctions;
+    std::unique_ptr<SiteListings> m_listings;
     std::mutex m_stateMutex;
     std::vector<std::function<void()>> m_resetHooks;
 };

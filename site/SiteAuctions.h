@@ -1,10 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// (name, value) pairs in the order they came.
+using SiteFields = std::vector<std::pair<std::string, std::string>>;
+
+// A picture file as the site received it.
+struct SitePicture {
+    std::string field;
+    std::string fileName;
+    std::string content;
+};
 
 // One auction of the practice site.
 struct SiteAuction {
@@ -34,6 +46,20 @@ struct SiteAuction {
     std::string relistedAs; // the new auction's ID once relisted
     std::string origin; // the auction this one relists, or ""
     bool ticked = false; // its "aidlist" box is shown checked
+
+    // What a listing made on the site holds beside the above.
+    std::string category;
+    std::string description; // UTF-8, as sent
+    std::string descMode;
+    SiteFields fields; // every field the listing form sent, in order
+    std::vector<std::string> banks; // BankName1 ... in order
+    std::vector<std::string> payments; // PayName1 ...
+    std::map<int, SitePicture> pictures; // by slot 1 ... 3
+    int closingDate = -1; // option indexes as sent
+    int closingTime = -1;
+    std::string closingDateLabel;
+    std::string closingTimeLabel;
+    std::string created; // local time, yyyy/mm/dd hh:nn:ss
 };
 
 // The site's auctions: a seed that every reset restores, the auctions

@@ -8,7 +8,8 @@
 void AddLoginPages(PracticeSite& site); // P1 log-in
 void AddCommonPages(PracticeSite& site); // P2 top page, favicon
 void AddFixturePages(PracticeSite& site); // element pages for the browser driver's tests
-void AddListingPages(PracticeSite& site); // listing, picture, confirmation, completion pages
+void AddListingPages(PracticeSite& site); // listing and picture pages
+void AddConfirmationPages(PracticeSite& site); // confirmation and completion pages
 void AddCategoryPages(PracticeSite& site); // pages of the category commands
 void AddSellerListPages(PracticeSite& site); // the seller's three lists with paging
 
