@@ -8,6 +8,8 @@
 #include <QApplication>
 
 #include "tests/support/DesktopSession.h"
+#include "tests/support/RecordingTime.h"
+#include "tests/support/ScopedCurrent.h"
 
 // Every test program has one QApplication. Desktop tests get a display of
 // their own (Xvfb + window manager + Japanese keyboard) before it is
@@ -27,8 +29,16 @@ int main(int argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
+        // No test of these levels may reach an X server by accident.
+        qunsetenv("DISPLAY");
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The unit level runs on recorded time: a wait that times out costs
+    // nothing; a test that looks at the waits installs its own.
+    RecordingTime unitTime;
+    std::unique_ptr<ScopedCurrent<TimeSource>> useUnitTime;
+    if (std::string(KIOTU_TEST_LEVEL) == "unit")
+        useUnitTime = std::make_unique<ScopedCurrent<TimeSource>>(unitTime);
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,8 @@
 #include "tests/support/FakeDispatch.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RecordingTime.h"
+#include "tests/support/ScopedCurrent.h"
 #include "tests/unit/IECtrlFakes.h"
 
 namespace {
@@ -77,18 +78,21 @@ TEST_F(IECtrlWaitTest, PollsWithinTheBudgetAndReports)
 // each sleep 5 ms and let pending messages run.
 TEST_F(IECtrlWaitTest, FirstPollCostsNothingLaterPollsSleepAndProcessMessages)
 {
+    RecordingTime time;
+    ScopedCurrent<TimeSource> useTime(time);
     bool processed = false;
     QTimer::singleShot(0, [&] { processed = true; });
     EXPECT_EQ(b.driver.WaitComplete(1), 0);
     EXPECT_FALSE(processed);
+    EXPECT_TRUE(time.sleeps.empty());
+    EXPECT_EQ(time.pumps, 0);
 
     b.polls = 0;
     b.busyPolls = 20;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(b.driver.WaitBusy(1), 0);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(processed);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(20 * 5));
+    EXPECT_EQ(time.sleeps, std::vector<std::uint32_t>(20, 5));
+    EXPECT_EQ(time.pumps, 20);
 }
 
 TEST_F(IECtrlWaitTest, AutomationErrorWhilePollingReachesTheCaller)

@@ -1,8 +1,8 @@
 #include "platform/win/MessagePump.h"
 
-#include <QCoreApplication>
+#include "platform/win/TimeSource.h"
 
 void ProcessMessages()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    TimeSource::current().processMessages();
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/vcl/Cp932.h"
+#include "platform/win/TimeSource.h"
 #include "platform/win/WindowSystem.h"
 
 HWND FindWindowByTitle(const QString& title)
@@ -75,5 +75,5 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT)
 
 void Sleep(DWORD milliseconds)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    TimeSource::current().sleep(milliseconds);
 }

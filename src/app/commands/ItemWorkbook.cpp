@@ -1,0 +1,306 @@
+#include "app/commands/ItemWorkbook.h"
+
+#include <QFileInfo>
+
+#include "automation/TSendKeyKio.h"
+#include "platform/vcl/Cp932.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/IniFile.h"
+#include "platform/win/MessagePump.h"
+#include "platform/win/Windows.h"
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("エラー");
+const QString ExcelErrorCaption = QStringLiteral("EXCELのエラー");
+
+// What follows the error text in the cell access messages.
+const QString RestartAdvice
+    = QStringLiteral("\n\nKiotuでエクセルの再起動をして下さい。"
+                     "１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]ボタンで再度起動して下さい。"
+                     "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]ボタンを\n"
+                     "クリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
+
+bool isPathSeparator(char c)
+{
+    return c == '/' || c == '\\' || c == ':';
+}
+
+} // namespace
+
+ItemWorkbook::ItemWorkbook(Members members, Bar& bar)
+    : m(members)
+    , m_bar(bar)
+{
+}
+
+AnsiString ItemWorkbook::FileExtension(const AnsiString& path)
+{
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (path[i] == '.')
+            return path.substr(i);
+        if (isPathSeparator(path[i]))
+            break;
+    }
+    return AnsiString();
+}
+
+AnsiString ItemWorkbook::FileFolder(const AnsiString& path)
+{
+    std::size_t last = path.find_last_of("/\\");
+    return last == AnsiString::npos ? AnsiString() : path.substr(0, last + 1);
+}
+
+bool ItemWorkbook::chooseWorkbookFile(AnsiString& file)
+{
+    AnsiString folder;
+    try {
+        folder = TIniFile(m.SystemIniPath).ReadString("SYSTEM", "EXCEL_DIR", "");
+    } catch (...) {
+        folder.clear(); // an unreadable file: no starting folder
+    }
+    for (;;) {
+        if (!m_bar.ChooseWorkbook(folder, QString::fromUtf8(WorkbookFilter), file))
+            return false;
+        QString name = Cp932::toUnicode(file);
+        QString extension = Cp932::toUnicode(FileExtension(file)).toUpper();
+        if (extension != QLatin1String(".XLS") && extension != QLatin1String(".XLSX")) {
+            MessageBox(name + QStringLiteral(" は、エクセルの文書ではありません。"), ErrorCaption,
+                MessageIcon::Warning);
+            continue;
+        }
+        if (!QFileInfo::exists(name)) {
+            MessageBox(name + QStringLiteral(" は有りません。"), ErrorCaption, MessageIcon::Warning);
+            continue;
+        }
+        return true;
+    }
+}
+
+bool ItemWorkbook::startOrReuseExcel()
+{
+    if (m.ExcelOpen == 0 || m.Excel.LiveCheck() == -1) {
+        if (m.Excel.Startup() == -1)
+            return false;
+        m.ExcelOpen = 1;
+    } else {
+        m.Excel.CloseBook(); // the check saved it; the result does not matter
+    }
+    return true;
+}
+
+void ItemWorkbook::StartExcelClick()
+{
+    m_bar.EnableControls(false);
+    AnsiString file;
+    if (!chooseWorkbookFile(file)) {
+        m_bar.EnableControls(true);
+        return;
+    }
+    m.StartRowChosen = 0;
+    m.PriceColumn = -1;
+    if (!startOrReuseExcel()) {
+        m_bar.EnableControls(true);
+        return;
+    }
+    if (m.Excel.OpenFile(file.c_str()) == -1) {
+        m.Excel.Quit();
+        m_bar.EnableControls(true);
+        return;
+    }
+    m.ExcelOpen = 1;
+    m.Excel.SetEditInCellProperty(false);
+    if (m.Excel.GetWindowState() != TExcel::xlNormal)
+        m.Excel.SetWindowStateNormal();
+    m_bar.PlaceExcelOverWorkArea();
+    SelectStartRow();
+    if (m.StartRowChosen == 1)
+        FindPriceColumn();
+    m_bar.RestoreExcelWindowPos();
+    m_bar.SetCurrentFolder(m.ExeFolder);
+    m_bar.EnableControls(true);
+    m_bar.ShowWorkbookButtons();
+    m.SavedCloseExcelEnabled = true;
+    rememberFolder(file);
+}
+
+void ItemWorkbook::rememberFolder(const AnsiString& file)
+{
+    try {
+        TIniFile ini(m.SystemIniPath);
+        AnsiString folder = FileFolder(file);
+        if (folder != ini.ReadString("SYSTEM", "EXCEL_DIR", ""))
+            ini.WriteString("SYSTEM", "EXCEL_DIR", folder);
+    } catch (...) {
+        // not stored; nothing to tell
+    }
+}
+
+int ItemWorkbook::SelectStartRow()
+{
+    int top = m_bar.BarTop();
+    m_bar.SetBarTop(m_bar.ScreenHeight());
+    int answer = MessageBox(QStringLiteral("Excelで\n\n　１．シートを選択\n　２．先頭の商品名の行を選択\n　３"
+                                           "．OKをクリック\n\n注：商品名はＢ列固定です。"),
+        QStringLiteral("Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
+    if (answer != IDOK) {
+        m_bar.SetBarTop(top);
+        return -1;
+    }
+    if (m.Excel.SetActiveSheet() == 0) {
+        ShowMessage(QStringLiteral("Excelのシートが取得できませんでした"));
+        m_bar.SetBarTop(top);
+        return -1;
+    }
+    m.CurrentRow = m.StartRow = m.Excel.GetRowNumber();
+    m.TitleColumn = 2;
+    m.Excel.SetColProperty(1, "NumberFormatLocal", "@");
+    m.Excel.SetColProperty(3, "NumberFormatLocal", "@");
+    m.StartRowChosen = 1;
+    m_bar.SetBarTop(top);
+    m.LastTitle.clear();
+    m.IdColumn = 1;
+    return 0;
+}
+
+void ItemWorkbook::FindPriceColumn()
+{
+    m.PriceColumn = FindHeaderColumn(Cp932::fromUtf8(PriceHeader));
+    if (m.PriceColumn != 0)
+        return;
+    int answer
+        = MessageBox(QStringLiteral("Excelで開始価格のセルを選択してから、OKをクリックして下さい。\n("
+                                    "行は関係なく、列(A,B,C...)のみ記憶されます)"
+                                    "\n即決価格は選択された開始価格の右横の列になります。\n\nKiotuの規定値や"
+                                    "操作パネルの価格一時変更を\n使用する場合はキャンセルして下さい。"),
+            QStringLiteral("開始価格Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
+    m.PriceColumn = answer == IDOK ? m.Excel.GetColNumber() : -1;
+}
+
+int ItemWorkbook::FindHeaderColumn(const AnsiString& header)
+{
+    for (int col = 1; col <= HeaderColumns; ++col) {
+        AnsiString text;
+        try {
+            text = m.Excel.ReadCell(1, col).ToAnsi();
+        } catch (...) {
+            text.clear(); // a value with no text counts as empty
+        }
+        if (text == header)
+            return col;
+    }
+    return 0;
+}
+
+void ItemWorkbook::SelectRowClick()
+{
+    m_bar.PlaceExcelOverWorkArea();
+    SetForegroundWindow(m.Excel.Wnd);
+    Sleep(50);
+    if (SelectStartRow() == 0)
+        FindPriceColumn();
+    m_bar.RestoreExcelWindowPos();
+}
+
+void ItemWorkbook::showCellError(const QString& lead)
+{
+    m_bar.BringBarToFront();
+    MessageBox(lead + m.Excel.ErrorMessage + RestartAdvice, ExcelErrorCaption, MessageIcon::Warning);
+}
+
+bool ItemWorkbook::ReadExcelCell(int row, int col, AnsiString& text)
+{
+    for (;;) {
+        text.clear();
+        try {
+            text = m.Excel.ReadCell(row, col).ToAnsi();
+        } catch (...) {
+            text.clear(); // a value with no text reads as empty
+        }
+        if (m.Excel.ErrorCode == HResult::CallRejected) {
+            m_bar.BringBarToFront();
+            FixExcelEditMode();
+            continue;
+        }
+        if (m.Excel.ErrorCode == 0)
+            return true;
+        showCellError(QStringLiteral("次のエラーにより、エクセルからデータの取得に失敗しました。\n\n"));
+        return false;
+    }
+}
+
+bool ItemWorkbook::WriteExcelCell(int row, int col, const AnsiString& text)
+{
+    for (;;) {
+        if (m.Excel.WriteToCell(row, col, text) == 0)
+            return true;
+        if (m.Excel.ErrorCode == HResult::CallRejected) {
+            m_bar.BringBarToFront();
+            FixExcelEditMode();
+            continue;
+        }
+        showCellError(QStringLiteral("次のエラーにより、エクセルへの書き込みに失敗しました。\n\n"));
+        return false;
+    }
+}
+
+void ItemWorkbook::FixExcelEditMode()
+{
+    MessageBox(
+        QStringLiteral("エクセルから拒否されました。\n編集モードになっていると思われますので、修正します。"),
+        QStringLiteral("編集モード修正"), MessageIcon::Warning);
+    SetForegroundWindow(m.Excel.Wnd);
+    Sleep(100);
+    if (m.SendKey)
+        m.SendKey->SendKeys("{TAB}", true, 0);
+    Sleep(100);
+}
+
+template <typename Call> bool ItemWorkbook::retryWhileBusy(Call call, const QString& failure)
+{
+    for (;;) {
+        if (call() == 0)
+            return true;
+        m_bar.BringBarToFront();
+        if (m.Excel.ErrorCode != HResult::CallRejected) {
+            MessageBox(failure + m.Excel.ErrorMessage, ExcelErrorCaption, MessageIcon::Warning);
+            return false;
+        }
+        FixExcelEditMode();
+    }
+}
+
+void ItemWorkbook::CloseExcelClick()
+{
+    if (m.ExcelOpen == 1) {
+        const QString failure = QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n");
+        m_bar.SaveExcelWindowPos();
+        if (!retryWhileBusy([this] { return m.Excel.SetEditInCellProperty(true); }, failure))
+            return;
+        if (!retryWhileBusy([this] { return m.Excel.Quit(); }, failure))
+            return;
+        Sleep(500);
+        ProcessMessages();
+    }
+    m.ExcelOpen = 0;
+}
+
+void ItemWorkbook::PreviousTitleClick()
+{
+    if (m.ExcelOpen == 0 || m.Excel.LiveCheck() == -1) {
+        m_bar.HidePreviousTitle();
+        m.ExcelOpen = 0;
+        return;
+    }
+    m.CurrentRow = m.CurrentRow - 1;
+    if (m.CurrentRow < m.StartRow) {
+        ShowMessage(QStringLiteral("これ以上戻せません"));
+        m.CurrentRow = m.StartRow;
+    }
+    try {
+        m.Excel.SetBackgroundColor(m.CurrentRow, TExcel::xlColorIndexNone);
+        m_bar.ShowNextTitle(m.Excel.ReadCell(m.CurrentRow, m.TitleColumn).ToAnsi());
+    } catch (const EOleSysError&) {
+        // ends the command without a message
+    }
+}

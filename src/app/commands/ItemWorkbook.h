@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+
+#include "automation/TExcel.h"
+#include "platform/vcl/AnsiString.h"
+
+class TSendKeyKio;
+
+// The item workbook's commands of the bar: attaching a workbook (open
+// dialog, Excel start or reuse, start row and price column), choosing the
+// start row again, stepping one listing back, closing Excel, and the cell
+// reads and writes that retry while Excel rejects calls because the seller
+// is editing a cell. The bar window's members are reached through
+// Members, its window-level steps through Bar.
+class ItemWorkbook {
+public:
+    // The bar window's own steps the commands use.
+    class Bar {
+    public:
+        virtual ~Bar() = default;
+        virtual void EnableControls(bool enable) = 0;
+        // The bar's window to the foreground.
+        virtual void BringBarToFront() = 0;
+        virtual int BarTop() = 0;
+        virtual void SetBarTop(int top) = 0;
+        virtual int ScreenHeight() = 0;
+        // Excel's window laid over the whole work area.
+        virtual void PlaceExcelOverWorkArea() = 0;
+        virtual void RestoreExcelWindowPos() = 0;
+        virtual void SaveExcelWindowPos() = 0;
+        // The open dialog: false when cancelled. startFolder empty: no
+        // starting folder and no options.
+        virtual bool ChooseWorkbook(const AnsiString& startFolder, const QString& filter, AnsiString& file)
+            = 0;
+        // After an attach: PreviousTitle shown, CloseExcel and SelectRow enabled.
+        virtual void ShowWorkbookButtons() = 0;
+        virtual void HidePreviousTitle() = 0;
+        virtual void ShowNextTitle(const AnsiString& title) = 0;
+        virtual void SetCurrentFolder(const AnsiString& folder) = 0;
+    };
+
+    // The bar's members these commands read and set.
+    struct Members {
+        TExcel& Excel;
+        int& ExcelOpen;
+        int& CurrentRow;
+        int& StartRow;
+        int& TitleColumn;
+        int& IdColumn;
+        int& PriceColumn;
+        int& StartRowChosen;
+        AnsiString& LastTitle;
+        bool& SavedCloseExcelEnabled;
+        const AnsiString& SystemIniPath;
+        const AnsiString& ExeFolder;
+        TSendKeyKio*& SendKey;
+    };
+
+    ItemWorkbook(Members members, Bar& bar);
+
+    void StartExcelClick();
+    void SelectRowClick();
+    void CloseExcelClick();
+    void PreviousTitleClick();
+    int SelectStartRow();
+    void FindPriceColumn();
+    int FindHeaderColumn(const AnsiString& header);
+    bool ReadExcelCell(int row, int col, AnsiString& text);
+    bool WriteExcelCell(int row, int col, const AnsiString& text);
+    void FixExcelEditMode();
+
+    // The text from the last "." after the last path separator ("" if none).
+    static AnsiString FileExtension(const AnsiString& path);
+    // The path up to and including its last separator.
+    static AnsiString FileFolder(const AnsiString& path);
+
+    static constexpr const char* WorkbookFilter = "EXCEL files (*.xls;*.xlsx)|*.XLS;*.XLSX";
+    static constexpr const char* PriceHeader = "開始価格";
+    static constexpr int HeaderColumns = 50;
+    static constexpr int UsedRowColour = 35;
+
+private:
+    // The attach dialog until a workbook file is chosen; false: cancelled.
+    bool chooseWorkbookFile(AnsiString& file);
+    bool startOrReuseExcel();
+    // Repeats an Excel call while it is rejected as busy; false after any
+    // other failure, told with the message of `failure`.
+    template <typename Call> bool retryWhileBusy(Call call, const QString& failure);
+    void showCellError(const QString& lead);
+    void rememberFolder(const AnsiString& file);
+
+    Members m;
+    Bar& m_bar;
+};
