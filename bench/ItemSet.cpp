@@ -19,7 +19,7 @@
 
 #include "app/TMain.h"
 #include "app/TRadioGroup.h"
-#include "app/TShuppinFields.h"
+#include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"

@@ -21,8 +21,12 @@
 #include "app/TCategory.h"
 #include "app/TRadioGroup.h"
 #include "app/TRegManage.h"
-#include "app/TShuppinFields.h"
 #include "app/TYahooIDDialog1.h"
+#include "app/commands/AccountLogin.h"
+#include "app/commands/CategoryNavigation.h"
+#include "app/commands/ItemWorkbook.h"
+#include "app/commands/ListingFill.h"
+#include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
 #include "libs/quenta/IniSetting.h"
 #include "platform/vcl/Cp932.h"
@@ -147,8 +151,10 @@ TMain::~TMain()
     delete MainBitmap;
     delete SubBitmap;
     delete BusyBitmap;
-    // Category was deleted by the close sequence; DoneIDs is emptied by
-    // each bulk relisting run.
+    // The close sequence deletes the picker; without it (the program told
+    // to end at start-up, or a bar never closed) it goes here. DoneIDs is
+    // emptied by each bulk relisting run.
+    delete Category;
 }
 
 // ---- start-up --------------------------------------------------------------

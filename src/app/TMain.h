@@ -1,18 +1,24 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include <QBitmap>
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
-#include "app/ClosingSlots.h"
+#include "app/commands/BarSteps.h"
+#include "app/commands/ClosingSlots.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
 #include "platform/win/WinTypes.h"
 
+class AccountLogin;
+class CategoryNavigation;
+class ItemWorkbook;
+class ListingFill;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -195,6 +201,8 @@ public:
     void EndButtonClick(TObject* Sender = nullptr);
     void FormMouseDown(TObject* Sender = nullptr);
     void MainPanelMouseDown(TObject* Sender = nullptr);
+    // The pointer mark `Animate1` to one of the bar's spots.
+    void MovePointerMark(BarSteps::Mark mark);
     void SubPanelMouseDown(TObject* Sender = nullptr);
 
     // ---- window positions (the positions store) --------------------------
@@ -229,8 +237,8 @@ public:
     int HandleBrowserFailure();
     // The stored form of a password, and the password of a stored value
     // (a value not in protected form is the password itself).
-    AnsiString ProtectedPassword(const AnsiString& password) const;
-    AnsiString UnprotectedPassword(const AnsiString& stored) const;
+    AnsiString ProtectedPassword(const AnsiString& password);
+    AnsiString UnprotectedPassword(const AnsiString& stored);
 
     // -- workbook commands
     // Attach a workbook, choose its start row again, close Excel, step one
@@ -248,9 +256,6 @@ public:
     // The open dialog OpenDialog1: false when cancelled. Tests answer it
     // by overriding.
     virtual bool ExecuteOpenDialog1(const AnsiString& folder, const QString& filter, AnsiString& file);
-    std::shared_ptr<class ItemWorkbook> m_itemWorkbook;
-    std::shared_ptr<class TMainWorkbookBar> m_workbookBar;
-    class ItemWorkbook& itemWorkbook();
 
     // -- listing form commands
     // The item set and the fill of the listing or relisting form
@@ -311,6 +316,13 @@ public:
     std::shared_ptr<class TMainConfirmationBar> m_confirmationBar;
     class ListingConfirmation& listingConfirmation();
 
+    // ---- the areas of the bar (src/app/commands), made at first use; the
+    // handlers above forward to them
+    AccountLogin& account();
+    ItemWorkbook& itemWorkbook();
+    ListingFill& listingFill();
+    CategoryNavigation& categoryNavigation();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -355,6 +367,16 @@ private:
     void EnableClosingControls(bool enable);
     void EnableUndoControls(bool enable);
     void EnableRelistControls(bool enable);
+
+    // Each area with the window's side of its Bar (TMain<Area>.cpp).
+    std::shared_ptr<AccountLogin> m_account;
+    std::shared_ptr<BarSteps> m_accountBar;
+    std::shared_ptr<ItemWorkbook> m_itemWorkbook;
+    std::shared_ptr<BarSteps> m_workbookBar;
+    std::shared_ptr<ListingFill> m_listingFill;
+    std::shared_ptr<BarSteps> m_listingBar;
+    std::shared_ptr<CategoryNavigation> m_categoryNavigation;
+    std::shared_ptr<BarSteps> m_categoryBar;
 
     bool m_terminateRequested = false;
     bool m_closed = false;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/TMain.h"
+#include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
 #include "app/commands/TitleCollection.h"
 #include "platform/vcl/Cp932.h"
@@ -13,20 +14,13 @@
 #include "platform/win/Windows.h"
 
 // The bar window's steps, as the collection asks for them.
-class TMainCollectionBar : public TitleCollection::Bar {
+class TMainCollectionBar : public TMainSteps<TitleCollection::Bar> {
 public:
-    explicit TMainCollectionBar(TMain& main)
-        : m_main(main)
-    {
-    }
+    using TMainSteps::TMainSteps;
 
-    void EnableControls(bool enable) override { m_main.EnableControls(enable); }
     void BringBarToFront() override { SetForegroundWindow(m_main.winId()); }
     void EnableCloseExcel() override { m_main.CloseExcel->setEnabled(true); }
     bool GetSpecialFolder(int csidl, char* path) override { return m_main.GetSpecialFolder(csidl, path); }
-
-private:
-    TMain& m_main;
 };
 
 TitleCollection& TMain::titleCollection()

@@ -1,27 +1,21 @@
 // The exhibit command of the bar: the confirmation page's agree button and
 // the write-back of the new auction (see ListingConfirmation).
 
-#include <QLabel>
 #include <QPushButton>
 
-#include "app/BrowserFailure.h"
 #include "app/TMain.h"
+#include "app/TMainSteps.h"
+#include "app/commands/BrowserFailure.h"
 #include "app/commands/ListingConfirmation.h"
 
 static_assert(ListingConfirmation::ReconnectedBrowser == BrowserFailure::Reconnect
     && ListingConfirmation::ShownBrowserError == BrowserFailure::Reported);
 
 // The bar window's steps, as the confirmation asks for them.
-class TMainConfirmationBar : public ListingConfirmation::Bar {
+class TMainConfirmationBar : public TMainSteps<ListingConfirmation::Bar> {
 public:
-    explicit TMainConfirmationBar(TMain& main)
-        : m_main(main)
-    {
-    }
+    using TMainSteps::TMainSteps;
 
-    void EnableControls(bool enable) override { m_main.EnableControls(enable); }
-    void SetBusyView(int mode) override { m_main.SetBusyView(mode); }
-    int HandleBrowserFailure() override { return m_main.HandleBrowserFailure(); }
     // TODO(TUploadPic): return m_main.UploadPic ? m_main.UploadPic->HistoryDepth : 0;
     int UploadHistoryDepth() override { return 0; }
     // TODO(PreviousUploadClick): m_main.PreviousUploadClick(nullptr);
@@ -31,11 +25,7 @@ public:
     {
         return m_main.WriteExcelCell(row, col, text);
     }
-    void MarkCategory() override { m_main.Animate1->move(m_main.CategoryMarkLeft, m_main.CategoryMarkTop); }
     void ShowPreview(const AnsiString& path) override { m_main.ShowPreview(path); }
-
-private:
-    TMain& m_main;
 };
 
 ListingConfirmation& TMain::listingConfirmation()

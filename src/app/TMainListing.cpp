@@ -1,33 +1,26 @@
-// The main window's listing form commands: the item set and the fill of
-// the listing or relisting form, the closing date and hour lists with the
-// minute clock and the time sway, and the price presets.
+// The listing fill area's place in the bar: its window steps and the
+// handlers, which forward to ListingFill; and the bar's own closing date
+// and hour lists with the minute clock and the time sway, and the price
+// presets, which only work on the bar's controls.
 #include "app/TMain.h"
 
 #include <array>
-#include <exception>
-#include <string>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/BrowserFailure.h"
+#include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
-#include "app/TShuppinFields.h"
-#include "platform/ole/OleError.h"
+#include "app/commands/ListingFill.h"
 #include "platform/vcl/Cp932.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/win/Windows.h"
 
 namespace {
-
-const QString NotOnListingPage = QStringLiteral("出品ページに移動してから行って下さい。");
 
 // The row of the first checked preset radio button (0 ... 2), or -1.
 int selectedPriceRow(const TMain& main)
@@ -63,46 +56,59 @@ void selectPriceRow(TMain& main, int row)
     }
 }
 
-// The address ends in its first "preview".
-bool isPreviewAddress(const AnsiString& url)
-{
-    std::size_t at = url.find("preview");
-    return at != AnsiString::npos && at + 7 == url.size();
-}
-
 AnsiString ansi(const QString& text)
 {
     return Cp932::fromUnicode(text);
 }
 
-// The class library's default display of an error that no caller caught.
-void showUncaughtError(const std::exception& error)
-{
-    const auto* ole = dynamic_cast<const EOleError*>(&error);
-    QString text = ole ? ole->Message() : QString::fromLocal8Bit(error.what());
-    MessageBox(text, ApplicationTitle(), MessageIcon::Error);
-}
-
-// The item set found no listing page because the browser failed: a lost
-// browser is attached or started again (which gives the bar back), any
-// other error is shown; the last listing is stepped back either way.
-void itemSetBrowserFailure(TMain& main)
-{
-    int way = main.HandleBrowserFailure();
-    if (way == BrowserFailure::Reported)
-        main.SetBusyView(1);
-    // TODO(PreviousUploadClick): when the uploader has a listing to step back, PreviousUploadClick(nullptr);
-    if (main.CurrentRow > main.StartRow)
-        main.PreviousTitleClick(nullptr);
-    MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
-                              "※注意：Yahooにアップロードされている画像はそのままです。"),
-        QStringLiteral("情報"), MessageIcon::Information);
-    main.Animate1->move(main.CategoryMarkLeft, main.CategoryMarkTop);
-    if (way != BrowserFailure::Reconnect)
-        main.EnableControls(true);
-}
-
 } // namespace
+
+class TMainListingBar : public TMainSteps<ListingFill::Bar> {
+public:
+    using TMainSteps::TMainSteps;
+
+    void NextClosingSlot(int& date, int& hour) override { m_main.NextClosingSlot(date, hour); }
+    bool ClosingChosen() override
+    {
+        return m_main.ClosingDate->currentIndex() >= 0 && m_main.ClosingTime->currentIndex() >= 0;
+    }
+    void SideButtonClick() override { m_main.SideButtonClick(nullptr); }
+    void PreviousTitleClick() override { m_main.PreviousTitleClick(nullptr); }
+    ListingFill::Prices ListingPrices() override
+    {
+        ListingFill::Prices prices;
+        prices.source = m_main.TempPriceSelect->ItemIndex();
+        prices.start = m_main.GetStartPrice();
+        prices.buy = m_main.GetBuyPrice();
+        prices.buyIsStart = m_main.SokketuCheckBox->isChecked();
+        return prices;
+    }
+    ListingFill::RelistPrices RelistingPrices() override
+    {
+        ListingFill::RelistPrices prices;
+        prices.panel = m_main.RSKingakuPanelCheck->isChecked();
+        prices.source = m_main.RSTempPriceSelect->ItemIndex();
+        prices.start = ansi(m_main.RSStartPrice->text());
+        prices.buy = ansi(m_main.RSBuyPrice->text());
+        prices.buyIsStart = m_main.RSSokketuCheckBox->isChecked();
+        return prices;
+    }
+    int SendSelection() override { return m_main.SendSelect->ItemIndex(); }
+    int ConfirmListing(bool stepBackOnFailure) override { return m_main.ConfirmListing(stepBackOnFailure); }
+};
+
+ListingFill& TMain::listingFill()
+{
+    if (!m_listingFill) {
+        auto bar = std::make_shared<TMainListingBar>(*this);
+        m_listingBar = bar;
+        m_listingFill
+            = std::make_shared<ListingFill>(ListingFill::Members { Browser, BrowserWnd, ShuppinFields,
+                                                PriceColumn, CurrentRow, StartRow, ViewState },
+                *bar);
+    }
+    return *m_listingFill;
+}
 
 void TMain::ConnectListingCommands()
 {
@@ -119,150 +125,19 @@ void TMain::ConnectListingCommands()
     connect(SokketuCheckBox, &QCheckBox::clicked, this, [this] { SokketuCheckBoxClick(SokketuCheckBox); });
 }
 
-// ---- item set ------------------------------------------------------------
-
 void TMain::SetShuppinClick(TObject*)
 {
-    EnableControls(false);
-    try {
-        AnsiString startName = ShuppinFields->GetFieldName(ShuppinFields->StartPriceIndex);
-        if (!Browser.ExistsByName(startName.c_str())) {
-            if (Browser.ErrorCode == 0) {
-                ShowMessage(NotOnListingPage);
-                EnableControls(true);
-            } else {
-                itemSetBrowserFailure(*this);
-            }
-            return;
-        }
-        if (isPreviewAddress(Browser.GetURL())) {
-            ShowMessage(NotOnListingPage);
-            EnableControls(true);
-            return;
-        }
-        if (ClosingDate->currentIndex() < 0 || ClosingTime->currentIndex() < 0) {
-            if (ViewState == 0)
-                SideButtonClick(nullptr);
-            EnableControls(true);
-            ShowMessage(QStringLiteral("終了日／終了時刻をセットしてください"));
-            return;
-        }
-
-        int banks = ShuppinFields->BankNameNum - ShuppinFields->BankDefaultNum;
-        if (banks > 0)
-            ShuppinFields->BankDefaultNum += AddFormBlocks("auc_add_bkform", banks);
-        int payments = ShuppinFields->SonotaKessaiNum - ShuppinFields->KessaiDefaultNum;
-        if (payments > 0)
-            ShuppinFields->KessaiDefaultNum += AddFormBlocks("auc_add_pyform", payments);
-
-        if (FillListingForm(0) == -1) {
-            EnableControls(true);
-            return;
-        }
-        SetForegroundWindow(BrowserWnd);
-        Animate1->move(ExhibitMarkLeft, ExhibitMarkTop);
-        EnableControls(true);
-    } catch (const std::exception& error) {
-        // What the class library's default handler does with an error
-        // that no caller caught (a browser gone in the middle of a fill),
-        // and the bar is given back.
-        showUncaughtError(error);
-        EnableControls(true);
-    }
+    listingFill().SetShuppinClick();
 }
 
 int TMain::AddFormBlocks(const char* id, int count)
 {
-    Browser.GetElementById(id);
-    int pressed = 0;
-    for (int i = 0; i < count; ++i) {
-        Browser.ClickElement();
-        if (Browser.WaitComplete(10) != 0)
-            break;
-        ++pressed;
-    }
-    return pressed;
+    return listingFill().AddFormBlocks(id, count);
 }
 
 int TMain::FillListingForm(int mode)
 {
-    int date = 0;
-    int hour = 0;
-    ShuppinFields->BrowserWnd = BrowserWnd;
-    NextClosingSlot(date, hour);
-    ShuppinFields->DateDownPresses = date;
-    ShuppinFields->HourIndex = hour;
-    ShuppinFields->PriceColumn = PriceColumn;
-
-    int form = ShuppinFields->SetFields(mode);
-    if (form == -1)
-        return -1;
-
-    AnsiString startName;
-    AnsiString buyName;
-    bool listingPrices = mode == 0 && TempPriceSelect->ItemIndex() == 0 && PriceColumn == -1;
-    bool relistPrices = mode == 1 && RSKingakuPanelCheck->isChecked() && RSTempPriceSelect->ItemIndex() == 0;
-    if (listingPrices || relistPrices) {
-        startName = ShuppinFields->GetFieldName(ShuppinFields->StartPriceIndex);
-        buyName = ShuppinFields->GetFieldName(ShuppinFields->BuyPriceIndex);
-    }
-    auto writeStart = [&](const AnsiString& value) {
-        if (Browser.SetFormValue(form, startName, value) == 0)
-            return true;
-        ShowMessage(QStringLiteral("開始価格のセットに失敗しました。"));
-        return false;
-    };
-    auto writeBuy = [&](const AnsiString& value) {
-        if (Browser.SetFormValue(form, buyName, value) == 0)
-            return true;
-        ShowMessage(QStringLiteral("即決価格のセットに失敗しました。"));
-        return false;
-    };
-
-    if (listingPrices) {
-        AnsiString start = GetStartPrice();
-        if (!start.empty()) {
-            if (!writeStart(start))
-                return -1;
-            AnsiString buy = SokketuCheckBox->isChecked() ? start : GetBuyPrice();
-            if (buy.empty())
-                buy = " ";
-            if (!writeBuy(buy))
-                return -1;
-        }
-    } else if (relistPrices) {
-        AnsiString start = ansi(RSStartPrice->text());
-        AnsiString buy = ansi(RSBuyPrice->text());
-        if (RSSokketuCheckBox->isChecked() && !buy.empty()) {
-            if (!writeStart(buy) || !writeBuy(buy))
-                return -1;
-        } else if (RSSokketuCheckBox->isChecked()) {
-            AnsiString current = Browser.GetFormValue(form, startName);
-            if (current.empty()) {
-                ShowMessage(QStringLiteral("開始価格の取得に失敗しました。"));
-                return -1;
-            }
-            if (!writeBuy(current))
-                return -1;
-        } else if (!writeStart(start) || !writeBuy(buy)) {
-            return -1;
-        }
-    }
-
-    if (mode == 1) {
-        if (Browser.GetElementById("auc_submit1") != 0)
-            return 0;
-        Browser.ClickElement();
-        if (Browser.WaitBusy(10) < 0) {
-            ShowMessage(QStringLiteral("画面が切り替わりません"));
-            return -1;
-        }
-        // the relisting's page belongs to no listing of the bar: nothing to step back
-        return ConfirmListing(false) == -1 ? -1 : 0;
-    }
-    if (SendSelect->ItemIndex() == 0 && Browser.GetElementById("auc_submit1") == 0)
-        Browser.ClickElement();
-    return 0;
+    return listingFill().FillListingForm(mode);
 }
 
 // ---- closing date and hour lists --------------------------------------------

@@ -370,6 +370,24 @@ void TMain::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, *pictures[ViewState]);
 }
 
+void TMain::MovePointerMark(BarSteps::Mark mark)
+{
+    switch (mark) {
+    case BarSteps::Mark::Category:
+        Animate1->move(CategoryMarkLeft, CategoryMarkTop);
+        break;
+    case BarSteps::Mark::Upload:
+        Animate1->move(UploadMarkLeft, UploadMarkTop);
+        break;
+    case BarSteps::Mark::ItemSet:
+        Animate1->move(ItemSetMarkLeft, ItemSetMarkTop);
+        break;
+    case BarSteps::Mark::Exhibit:
+        Animate1->move(ExhibitMarkLeft, ExhibitMarkTop);
+        break;
+    }
+}
+
 // ---- panels and the busy view -----------------------------------------------------
 
 void TMain::SideButtonClick(TObject*)

@@ -7,20 +7,17 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/ItemWorkbook.h"
 #include "app/TMain.h"
+#include "app/TMainSteps.h"
+#include "app/commands/ItemWorkbook.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/win/Windows.h"
 
 // The bar window's steps, as the workbook commands ask for them.
-class TMainWorkbookBar : public ItemWorkbook::Bar {
+class TMainWorkbookBar : public TMainSteps<ItemWorkbook::Bar> {
 public:
-    explicit TMainWorkbookBar(TMain& main)
-        : m_main(main)
-    {
-    }
+    using TMainSteps::TMainSteps;
 
-    void EnableControls(bool enable) override { m_main.EnableControls(enable); }
     void BringBarToFront() override { SetForegroundWindow(m_main.winId()); }
     int BarTop() override { return m_main.y(); }
     void SetBarTop(int top) override { m_main.move(m_main.x(), top); }
@@ -57,8 +54,6 @@ public:
 private:
     // The stored window position's name "Excel".
     static AnsiString windowName() { return ExcelWindowName ? *ExcelWindowName : AnsiString("Excel"); }
-
-    TMain& m_main;
 };
 
 namespace {
@@ -80,12 +75,13 @@ QString nameFilter(const QString& filter)
 ItemWorkbook& TMain::itemWorkbook()
 {
     if (!m_itemWorkbook) {
-        m_workbookBar = std::make_shared<TMainWorkbookBar>(*this);
+        auto bar = std::make_shared<TMainWorkbookBar>(*this);
+        m_workbookBar = bar;
         m_itemWorkbook = std::make_shared<ItemWorkbook>(
             ItemWorkbook::Members { Excel, ExcelOpen, CurrentRow, StartRow, TitleColumn, IdColumn,
                 PriceColumn, StartRowChosen, LastTitle, SavedCloseExcelEnabled, SystemIniPath, ExeFolder,
                 SendKey },
-            *m_workbookBar);
+            *bar);
     }
     return *m_itemWorkbook;
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "app/BrowserFailure.h"
+#include "app/commands/BrowserFailure.h"
 #include "app/commands/ListingConfirmation.h"
 #include "automation/IECtrl.h"
 #include "platform/vcl/Cp932.h"
@@ -26,7 +26,7 @@ struct QuietBar : ListingConfirmation::Bar {
     void PreviousUploadClick() override { }
     void PreviousTitleClick() override { }
     bool WriteExcelCell(int, int, const AnsiString&) override { return true; }
-    void MarkCategory() override { }
+    void MovePointerMark(BarSteps::Mark) override { }
     void ShowPreview(const AnsiString&) override { }
 
     IECtrl* browser = nullptr;

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/BrowserFailure.h"
 #include "app/TMain.h"
+#include "app/commands/BrowserFailure.h"
 #include "platform/ole/HResult.h"
 #include "platform/vcl/StringList.h"
 #include "tests/support/BrowserSession.h"

@@ -49,7 +49,7 @@ bool runUntil(const std::function<bool()>& done, int ms)
 
 // The bar with the shipped category files in a data folder of its own, a
 // headed browser on the practice site and the real key sender.
-class CategoryNavigation : public ::testing::Test {
+class CategoryPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -115,7 +115,7 @@ protected:
 
 } // namespace
 
-TEST_F(CategoryNavigation, EachWayOfPickingOpensTheListingPageWithTagInput)
+TEST_F(CategoryPages, EachWayOfPickingOpensTheListingPageWithTagInput)
 {
     struct Case {
         const char* name;
@@ -181,7 +181,7 @@ TEST_F(CategoryNavigation, EachWayOfPickingOpensTheListingPageWithTagInput)
     EXPECT_EQ(first, Cp932::fromUtf8("パソコン、周辺機器>ソフトウェア ^/4003\r"));
 }
 
-TEST_F(CategoryNavigation, APageThatNeverLoadsGivesTheMessageAfterTheWait)
+TEST_F(CategoryPages, APageThatNeverLoadsGivesTheMessageAfterTheWait)
 {
     SiteFault fault;
     fault.kind = "hold_load";
@@ -205,7 +205,7 @@ TEST_F(CategoryNavigation, APageThatNeverLoadsGivesTheMessageAfterTheWait)
 }
 
 // The listing page's own faults around the notice and the switch.
-TEST_F(CategoryNavigation, NoticeAndSwitchFaults)
+TEST_F(CategoryPages, NoticeAndSwitchFaults)
 {
     struct Case {
         const char* fault;
@@ -249,7 +249,7 @@ TEST_F(CategoryNavigation, NoticeAndSwitchFaults)
 // Shift on the button opens the last category's page at once, also while
 // the picker is open, whose poll then goes on; with no last category the
 // picker opens as without Shift.
-TEST_F(CategoryNavigation, ShiftReopensTheLastCategory)
+TEST_F(CategoryPages, ShiftReopensTheLastCategory)
 {
     keybd_event(VK_SHIFT, 0, 0, 0);
     main->CategoryButtonClick(main->CategoryButton);

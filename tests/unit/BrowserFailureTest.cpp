@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/BrowserFailure.h"
+#include "app/commands/BrowserFailure.h"
 #include "platform/ole/HResult.h"
 #include "tests/support/RecordingMessageSink.h"
 

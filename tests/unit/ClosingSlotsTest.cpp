@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/ClosingSlots.h"
+#include "app/commands/ClosingSlots.h"
 #include "platform/vcl/Cp932.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/TMain.h"
 #include "app/TRadioGroup.h"
-#include "app/TShuppinFields.h"
+#include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/FakeWindowSystem.h"

@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include "app/TShuppinFields.h"
+#include "app/commands/TShuppinFields.h"
 #include "libs/quenta/IniSetting.h"
 #include "libs/quenta/IniSettingDialog.h"
 #include "platform/vcl/Cp932.h"

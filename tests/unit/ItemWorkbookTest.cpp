@@ -8,12 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/ItemWorkbook.h"
+#include "app/commands/ItemWorkbook.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
 #include "tests/support/FakeWindowSystem.h"
+#include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingKeySink.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/unit/ExcelFakes.h"
@@ -25,8 +26,7 @@ const QString EditModeText
 
 // The bar around the commands: answers the open dialog from a queue and
 // logs its window-level steps.
-struct FakeBar : ItemWorkbook::Bar {
-    void EnableControls(bool enable) override { log.push_back(enable ? "unlock" : "lock"); }
+struct FakeBar : RecordingBar<ItemWorkbook::Bar> {
     void BringBarToFront() override { log.push_back("bar front"); }
     int BarTop() override { return top; }
     void SetBarTop(int t) override
@@ -55,7 +55,6 @@ struct FakeBar : ItemWorkbook::Bar {
     int top = 900;
     std::deque<AnsiString> files; // the dialog's answers; empty: cancel
     std::vector<AnsiString> dialogFolders;
-    std::vector<std::string> log;
     AnsiString nextTitle;
 };
 

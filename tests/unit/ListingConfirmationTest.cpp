@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/BrowserFailure.h"
+#include "app/commands/BrowserFailure.h"
 #include "app/commands/ListingConfirmation.h"
 #include "platform/ole/HResult.h"
 #include "platform/vcl/Cp932.h"
@@ -108,7 +108,10 @@ struct FakeBar : ListingConfirmation::Bar {
         cells[{ row, col }] = text;
         return writeSucceeds;
     }
-    void MarkCategory() override { log.push_back("mark category"); }
+    void MovePointerMark(BarSteps::Mark mark) override
+    {
+        log.push_back(mark == BarSteps::Mark::Category ? "mark category" : "mark elsewhere");
+    }
     void ShowPreview(const AnsiString& path) override { log.push_back("preview " + path); }
 
     IECtrl* browser = nullptr;

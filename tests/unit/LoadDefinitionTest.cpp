@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/TShuppinFields.h"
+#include "app/commands/TShuppinFields.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
 

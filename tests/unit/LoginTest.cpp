@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/BrowserFailure.h"
-#include "app/LoginAddress.h"
 #include "app/TMain.h"
 #include "app/TYahooIDDialog1.h"
+#include "app/commands/BrowserFailure.h"
+#include "app/commands/LoginAddress.h"
 #include "platform/ole/OleError.h"
 #include "platform/ole/OleServerRegistry.h"
 #include "platform/protect/PasswordProtector.h"

@@ -16,6 +16,7 @@
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
 #include "tests/support/FakeWindowSystem.h"
+#include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/unit/ExcelFakes.h"
 #include "tests/unit/IECtrlFakes.h"
@@ -93,8 +94,7 @@ struct FakePage {
 
 // The bar around the collection: logs its window steps and gives the
 // documents folder it is told.
-struct FakeBar : TitleCollection::Bar {
-    void EnableControls(bool enable) override { log.push_back(enable ? "unlock" : "lock"); }
+struct FakeBar : RecordingBar<TitleCollection::Bar> {
     void BringBarToFront() override { log.push_back("bar front"); }
     void EnableCloseExcel() override { log.push_back("close excel enabled"); }
     bool GetSpecialFolder(int csidl, char* path) override
@@ -106,7 +106,6 @@ struct FakeBar : TitleCollection::Bar {
     }
 
     AnsiString documents = Cp932::fromUtf8("/home/seller/書類"); // CP932, as the bar gives it
-    std::vector<std::string> log;
 };
 
 class TitleCollectionTest : public ::testing::Test {

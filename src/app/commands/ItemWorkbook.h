@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/commands/BarSteps.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
 
@@ -16,10 +17,8 @@ class TSendKeyKio;
 class ItemWorkbook {
 public:
     // The bar window's own steps the commands use.
-    class Bar {
+    class Bar : public BarSteps {
     public:
-        virtual ~Bar() = default;
-        virtual void EnableControls(bool enable) = 0;
         // The bar's window to the foreground.
         virtual void BringBarToFront() = 0;
         virtual int BarTop() = 0;

@@ -69,7 +69,7 @@ void ListingConfirmation::stepBackLastListing()
     MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
                               "※注意：Yahooにアップロードされている画像はそのままです。"),
         QStringLiteral("情報"), MessageIcon::Information);
-    m_bar.MarkCategory();
+    m_bar.MovePointerMark(BarSteps::Mark::Category);
 }
 
 AnsiString ListingConfirmation::ReadListedAuction(AnsiString& address)
@@ -137,7 +137,7 @@ void ListingConfirmation::ExhibitClick()
             m_bar.EnableControls(true);
             return;
         }
-        m_bar.MarkCategory();
+        m_bar.MovePointerMark(BarSteps::Mark::Category);
         if (!m.PreviewFile.empty())
             m_bar.ShowPreview(m.PreviewFile);
     } catch (const std::exception& error) {

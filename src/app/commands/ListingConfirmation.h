@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include "app/commands/BarSteps.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
@@ -16,24 +17,17 @@
 class ListingConfirmation {
 public:
     // The bar window's own steps these commands use.
-    class Bar {
+    // HandleBrowserFailure gives ReconnectedBrowser for a browser gone (told,
+    // attached or started again with its log-in) and ShownBrowserError for
+    // another error (shown with its text).
+    class Bar : public BarSteps {
     public:
-        virtual ~Bar() = default;
-        virtual void EnableControls(bool enable) = 0;
-        virtual void SetBusyView(int mode) = 0;
-        // The commands' reaction to a failed browser call, by the code the
-        // browser recorded: a browser gone is told and attached or started
-        // again with its log-in (ReconnectedBrowser); another error is shown
-        // with its text (ShownBrowserError).
-        virtual int HandleBrowserFailure() = 0;
         // Listings' pictures the uploader could step back (0: none).
         virtual int UploadHistoryDepth() = 0;
         virtual void PreviousUploadClick() = 0;
         virtual void PreviousTitleClick() = 0;
         // A cell write with the busy retry and its messages.
         virtual bool WriteExcelCell(int row, int col, const AnsiString& text) = 0;
-        // The pointing animation to the category button's mark.
-        virtual void MarkCategory() = 0;
         virtual void ShowPreview(const AnsiString& path) = 0;
     };
 

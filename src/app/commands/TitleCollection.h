@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/BarSteps.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
@@ -17,10 +18,8 @@ class TStringList;
 class TitleCollection {
 public:
     // The bar window's own steps the collection uses.
-    class Bar {
+    class Bar : public BarSteps {
     public:
-        virtual ~Bar() = default;
-        virtual void EnableControls(bool enable) = 0;
         // The bar's window to the foreground.
         virtual void BringBarToFront() = 0;
         virtual void EnableCloseExcel() = 0;
