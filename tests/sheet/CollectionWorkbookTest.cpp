@@ -1,0 +1,344 @@
+// The title collection end to end: the practice site's lists in headless
+// Chromium, the collection book in LibreOffice, read back by a fresh
+// office.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/commands/TitleCollection.h"
+#include "platform/sheet/SheetOfficeImpl.h"
+#include "platform/sheet/SheetServer.h"
+#include "platform/vcl/Cp932.h"
+#include "platform/vcl/StringList.h"
+#include "tests/support/BrowserSession.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/SheetSession.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+namespace {
+
+using Status = SiteAuction::Status;
+
+std::string withThousands(int value)
+{
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+std::string withoutCommas(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return text;
+}
+
+// A workbook file's first sheet as a fresh office reads it: the texts of
+// columns A to G (numbers as their whole-number texts) and the hyperlink
+// address of column E, rows 1 to `rows`.
+struct BookRows {
+    std::vector<std::vector<std::string>> cells; // [row - 1][col - 1]
+    std::vector<std::string> links; // [row - 1]
+
+    std::string at(int row, int col) const
+    {
+        return row <= static_cast<int>(cells.size()) ? cells[row - 1][col - 1] : std::string();
+    }
+};
+
+BookRows readBook(SheetOffice& office, const QString& path, int rows)
+{
+    using namespace css;
+    uno::Reference<frame::XComponentLoader> loader(office.impl().desktop, uno::UNO_QUERY_THROW);
+    uno::Sequence<beans::PropertyValue> hidden(1);
+    hidden.getArray()[0].Name = "Hidden";
+    hidden.getArray()[0].Value <<= true;
+    auto document = loader->loadComponentFromURL(Uno::fileUrl(path), "_blank", 0, hidden);
+    uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
+    uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
+    uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
+    uno::Reference<sheet::XCellRangeData> range(
+        sheet->getCellRangeByPosition(0, 0, 6, rows - 1), uno::UNO_QUERY_THROW);
+    BookRows book;
+    for (const auto& row : range->getDataArray()) {
+        std::vector<std::string> texts;
+        for (const uno::Any& value : row) {
+            double number = 0;
+            rtl::OUString text;
+            if (value >>= number)
+                texts.push_back(std::to_string(static_cast<long long>(number)));
+            else if (value >>= text)
+                texts.push_back(Uno::toQString(text).toStdString());
+            else
+                texts.emplace_back();
+        }
+        book.cells.push_back(texts);
+    }
+    for (int row = 1; row <= rows; ++row) {
+        uno::Reference<text::XTextFieldsSupplier> cell(
+            sheet->getCellByPosition(4, row - 1), uno::UNO_QUERY_THROW);
+        auto fields = cell->getTextFields()->createEnumeration();
+        rtl::OUString url;
+        if (fields->hasMoreElements()) {
+            uno::Reference<beans::XPropertySet> field(fields->nextElement(), uno::UNO_QUERY_THROW);
+            field->getPropertyValue("URL") >>= url;
+        }
+        book.links.push_back(Uno::toQString(url).toStdString());
+    }
+    uno::Reference<util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
+    return book;
+}
+
+// The bar around the collection: counts its locks and gives the test's
+// documents folder.
+struct FolderBar : TitleCollection::Bar {
+    void EnableControls(bool enable) override { locks += enable ? -1 : 1; }
+    void BringBarToFront() override { }
+    void EnableCloseExcel() override { closeExcelEnabled = true; }
+    bool GetSpecialFolder(int, char* path) override
+    {
+        std::snprintf(path, 260, "%s", folder.c_str());
+        return true;
+    }
+
+    AnsiString folder;
+    int locks = 0;
+    bool closeExcelEnabled = false;
+};
+
+class CollectionWorkbookTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_sheets = new SheetSession(); }
+    static void TearDownTestSuite()
+    {
+        delete s_sheets;
+        s_sheets = nullptr;
+    }
+
+    static BrowserSession& session() { return BrowserSession::Shared(); }
+    static PracticeSite& site() { return session().site(); }
+    static IECtrl& browser()
+    {
+        // kept to the end of the program, past the shared session
+        static IECtrl* driver = [] {
+            auto* made = new IECtrl;
+            made->IE = session().startBrowser();
+            made->GetDocument();
+            return made;
+        }();
+        return *driver;
+    }
+
+    CollectionWorkbookTest()
+        : collection({ excel, excelOpen, browser(), browserWnd, values, currentRow }, bar)
+    {
+        windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT { 0, 0, 800, 600 });
+        systemValues.Add("SHUPPIN_CHUU_URL=" + site().siteUrl("/jp/my/selling?list=current"));
+        systemValues.Add("SHUPPIN_END_URL=" + site().siteUrl("/jp/my/closed?hasWinner="));
+        bar.folder = Cp932::fromUnicode(s_sheets->path(QString()));
+        site().reset();
+    }
+
+    ~CollectionWorkbookTest() override
+    {
+        site().reset();
+        if (excel.Started)
+            excel.Quit();
+    }
+
+    // That many auctions in the current, won and unsold lists, titles
+    // with symbols that CP932 holds.
+    static void seedLists(int current, int won, int unsold)
+    {
+        std::vector<SiteAuction> auctions;
+        const std::pair<Status, int> lists[]
+            = { { Status::Current, current }, { Status::Won, won }, { Status::Unsold, unsold } };
+        for (const auto& [status, count] : lists)
+            for (int i = 0; i < count; ++i) {
+                SiteAuction a;
+                a.status = status;
+                a.title = "品～∥－￠￡￢―①髙 " + std::to_string(static_cast<int>(status)) + "-"
+                    + std::to_string(i);
+                a.startPrice = 900 + 7 * i;
+                a.price1 = 1000 * (i + 1);
+                auctions.push_back(a);
+            }
+        site().auctions().seed(auctions);
+    }
+
+    // Collects one list in pages of `pageSize`.
+    void collect(int list, int pageSize)
+    {
+        site().auctions().setPageSize(pageSize);
+        messages.messages.clear();
+        messages.answers = { IDYES };
+        collection.ShuppinCollectionClick(list);
+    }
+
+    std::string lastMessage() const
+    {
+        return messages.messages.empty() ? std::string() : messages.messages.back().text.toStdString();
+    }
+
+    static QString bookFile(const char* label)
+    {
+        return s_sheets->path(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+            + QString::fromUtf8(label) + QStringLiteral(".xlsx"));
+    }
+
+    // Reads a collection book's file in the running office and checks every row
+    // against the site's list, in page order; gives the rows it found.
+    static int checkBook(const QString& path, Status status, const char* label, int size, bool prices)
+    {
+        const std::vector<SiteAuction> list = site().auctions().list(status);
+        // A copy, so that a book still open in the office is read as saved.
+        const QString copy = path + QStringLiteral(".read.xlsx");
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(path, copy)) << path.toStdString();
+        const BookRows book = readBook(*s_sheets->office(), copy, static_cast<int>(list.size()) + 10);
+        EXPECT_EQ(book.at(1, 1), std::string(label) + "商品の一覧");
+        EXPECT_EQ(book.at(3, 1) + book.at(3, 2) + book.at(3, 3) + book.at(3, 4) + book.at(3, 5),
+            "頁頁内商品IDタイトルURL");
+        int rows = 0;
+        for (int row = 4; !book.at(row, 3).empty(); ++row, ++rows) {
+            const int k = row - 4;
+            if (k >= static_cast<int>(list.size())) {
+                ADD_FAILURE() << "more rows than auctions";
+                break;
+            }
+            const SiteAuction& a = list[static_cast<std::size_t>(k)];
+            SCOPED_TRACE(a.id);
+            EXPECT_EQ(book.at(row, 1), std::to_string(k / size + 1));
+            EXPECT_EQ(book.at(row, 2), std::to_string(k % size + 1));
+            EXPECT_EQ(book.at(row, 3), a.id);
+            EXPECT_EQ(book.at(row, 4), a.title);
+            EXPECT_EQ(
+                book.links[static_cast<std::size_t>(row - 1)], site().itemHostUrl("/jp/auction/" + a.id));
+            EXPECT_EQ(withoutCommas(book.at(row, 6)), prices ? std::to_string(a.price1) : "");
+            EXPECT_EQ(book.at(row, 7), prices ? withThousands(a.startPrice) + " 円" : "");
+        }
+        return rows;
+    }
+
+    static SheetSession* s_sheets;
+    FakeWindowSystem windows;
+    RecordingMessageSink messages;
+    FolderBar bar;
+    TExcel excel;
+    int excelOpen = 0;
+    HWND browserWnd = 0;
+    TStringList systemValues;
+    TStringList* values = &systemValues;
+    int currentRow = 0;
+    TitleCollection collection;
+};
+
+SheetSession* CollectionWorkbookTest::s_sheets = nullptr;
+
+} // namespace
+
+TEST_F(CollectionWorkbookTest, ListsReadBackInAFreshOfficeAndFaultsKeepTheRowsSoFar)
+{
+    // The won list, with its price search, in five pages of 50; the other
+    // two in five pages of 10.
+    seedLists(50, 250, 50);
+    // An item workbook open before: saved and closed first.
+    const QString items = s_sheets->copyFixture(QStringLiteral("item.xlsx"));
+    ASSERT_EQ(excel.Startup(), 0);
+    ASSERT_EQ(excel.OpenFile(Cp932::fromUnicode(items).c_str()), 0);
+    excel.SetSheetNo(1);
+    excel.WriteToCell(9, 7, "kept");
+    excelOpen = 1;
+
+    for (const auto& [list, size] : { std::pair { 0, 10 }, std::pair { 2, 10 }, std::pair { 1, 50 } }) {
+        collect(list, size);
+        EXPECT_EQ(lastMessage(), "収集が完了しました。") << list;
+        EXPECT_EQ(bar.locks, 0);
+    }
+    EXPECT_TRUE(bar.closeExcelEnabled);
+    EXPECT_EQ(currentRow, 4 + 250);
+    std::vector<std::string> pages;
+    for (const SiteRecord& r : site().records("list_view"))
+        if (r.field("list") == "won")
+            pages.push_back(r.field("apg") + ":" + r.field("rows"));
+    EXPECT_EQ(pages, (std::vector<std::string> { ":50", "2:50", "3:50", "4:50", "5:50", "6:0", ":50" }));
+
+    // The won book is still open: only its own saves hold its rows.
+    s_sheets->lastOffice()->kill();
+    excel = TExcel();
+    excelOpen = 0;
+    EXPECT_EQ(checkBook(bookFile("出品中"), Status::Current, "出品中", 10, false), 50);
+    EXPECT_EQ(checkBook(bookFile("落札者無し"), Status::Unsold, "落札者無し", 10, false), 50);
+    EXPECT_EQ(checkBook(bookFile("落札された"), Status::Won, "落札された", 50, true), 250);
+    EXPECT_EQ(readBook(*s_sheets->office(), items, 9).at(9, 7), "kept") << "the item workbook was saved";
+
+    // A second collection of one list on the same day replaces its book
+    // whole: 15 auctions now, in two pages.
+    site().reset();
+    seedLists(15, 0, 0);
+    collect(0, 10);
+    EXPECT_EQ(lastMessage(), "収集が完了しました。");
+    EXPECT_EQ(checkBook(bookFile("出品中"), Status::Current, "出品中", 10, false), 15);
+
+    // ---- faults (one program: the browser and the office are shared)
+    site().reset();
+    // A dropped third page: the collection ends as on a page without rows,
+    // and the first two pages are in the book. (The end's own save is
+    // shown by a killed office in the test above.)
+    seedLists(0, 0, 30);
+    SiteFault drop("drop", "/jp/my/closed", 0);
+    drop.queryContains = "apg=3";
+    site().armFault(drop);
+    collect(2, 10);
+    site().clearFaults();
+    EXPECT_EQ(lastMessage(), "収集が完了しました。");
+    EXPECT_EQ(bar.locks, 0);
+    EXPECT_EQ(currentRow, 4 + 20);
+    EXPECT_EQ(checkBook(bookFile("落札者無し"), Status::Unsold, "落札者無し", 10, false), 20);
+
+    // The office killed once the second page is asked for: the driver's
+    // error is shown, no completion, the bar given back.
+    site().reset();
+    seedLists(30, 0, 0);
+    std::atomic<bool> stop { false };
+    std::thread killer([&] {
+        while (!stop) {
+            for (const SiteRecord& r : site().records("list_view"))
+                if (r.field("apg") == "2") {
+                    s_sheets->lastOffice()->kill();
+                    return;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    collect(0, 10);
+    stop = true;
+    killer.join();
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text.section('\n', 0, 0).toStdString(),
+        "EXCELとの接続が切れたため、収集を中止しました。");
+    EXPECT_EQ(bar.locks, 0);
+    EXPECT_LT(currentRow, 4 + 30);
+}
