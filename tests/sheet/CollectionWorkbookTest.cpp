@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include "platform/vcl/StringList.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/FakeWindowSystem.h"
+#include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/SheetSession.h"
 
@@ -113,8 +115,7 @@ BookRows readBook(SheetOffice& office, const QString& path, int rows)
 
 // The bar around the collection: counts its locks and gives the test's
 // documents folder.
-struct FolderBar : TitleCollection::Bar {
-    void EnableControls(bool enable) override { locks += enable ? -1 : 1; }
+struct FolderBar : RecordingBar<TitleCollection::Bar> {
     void BringBarToFront() override { }
     void EnableCloseExcel() override { closeExcelEnabled = true; }
     bool GetSpecialFolder(int, char* path) override
@@ -122,9 +123,13 @@ struct FolderBar : TitleCollection::Bar {
         std::snprintf(path, 260, "%s", folder.c_str());
         return true;
     }
+    // Locks taken and not given back.
+    long locks() const
+    {
+        return std::count(log.begin(), log.end(), "lock") - std::count(log.begin(), log.end(), "unlock");
+    }
 
     AnsiString folder;
-    int locks = 0;
     bool closeExcelEnabled = false;
 };
 
@@ -275,7 +280,7 @@ TEST_F(CollectionWorkbookTest, ListsReadBackInAFreshOfficeAndFaultsKeepTheRowsSo
     for (const auto& [list, size] : { std::pair { 0, 10 }, std::pair { 2, 10 }, std::pair { 1, 50 } }) {
         collect(list, size);
         EXPECT_EQ(lastMessage(), "収集が完了しました。") << list;
-        EXPECT_EQ(bar.locks, 0);
+        EXPECT_EQ(bar.locks(), 0);
     }
     EXPECT_TRUE(bar.closeExcelEnabled);
     EXPECT_EQ(currentRow, 4 + 250);
@@ -314,7 +319,7 @@ TEST_F(CollectionWorkbookTest, ListsReadBackInAFreshOfficeAndFaultsKeepTheRowsSo
     collect(2, 10);
     site().clearFaults();
     EXPECT_EQ(lastMessage(), "収集が完了しました。");
-    EXPECT_EQ(bar.locks, 0);
+    EXPECT_EQ(bar.locks(), 0);
     EXPECT_EQ(currentRow, 4 + 20);
     EXPECT_EQ(checkBook(bookFile("落札者無し"), Status::Unsold, "落札者無し", 10, false), 20);
 
@@ -339,6 +344,6 @@ TEST_F(CollectionWorkbookTest, ListsReadBackInAFreshOfficeAndFaultsKeepTheRowsSo
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_EQ(messages.messages.back().text.section('\n', 0, 0).toStdString(),
         "EXCELとの接続が切れたため、収集を中止しました。");
-    EXPECT_EQ(bar.locks, 0);
+    EXPECT_EQ(bar.locks(), 0);
     EXPECT_LT(currentRow, 4 + 30);
 }
