@@ -18,6 +18,8 @@
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RecordingTime.h"
+#include "tests/support/ScopedCurrent.h"
 #include "tests/unit/ExcelFakes.h"
 #include "tests/unit/IECtrlFakes.h"
 
@@ -160,6 +162,8 @@ public:
     FakeBrowser browser;
     FakeWindowSystem windows;
     RecordingMessageSink messages;
+    RecordingTime time; // the waits' polls cost no time
+    ScopedCurrent<TimeSource> useTime { time };
     FakeBar bar;
     std::map<std::string, FakePage> pages;
     std::vector<std::string> navigations;
@@ -366,6 +370,20 @@ TEST_F(TitleCollectionTest, FailuresEndWithTheirMessageAndGiveTheBarBack)
               "ブックは保存せずに開いたままにします。",
                 "収集が完了しました。" },
             0, 1 },
+        { "later page stalls",
+            [](TitleCollectionTest& t) {
+                FakePage& one = t.pages[Won];
+                one.element("BODY", { one.row("t1", "一", "1 円", "1 円") });
+                t.browser.ie->on("Navigate2", [&t](const std::vector<Variant>& args) {
+                    t.navigations.push_back(args.at(0).ToUtf8());
+                    // page 2 never completes; going back to page 1 ends its load
+                    t.browser.busyPolls = t.navigations.size() == 2 ? -1 : 0;
+                    return Variant();
+                });
+            },
+            { "タイムアウトです", "タイムアウトです", "ブラウザからデータの取得ができませんでした。",
+                "収集が完了しました。" },
+            2, 1 },
         { "office gone after the first page",
             [](TitleCollectionTest& t) {
                 FakePage& one = t.pages[Won];
