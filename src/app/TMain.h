@@ -327,6 +327,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -355,6 +356,7 @@ private:
     void applyViewMask();
     bool allPictures() const;
     void startDrag();
+    void syncWindowPosition();
 
     // Start-up steps after the definitions were loaded; false ends it.
     bool readSystemIni(TIniFile*& ini);

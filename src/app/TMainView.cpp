@@ -20,9 +20,11 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/TRadioGroup.h"
 #include "platform/win/MessagePump.h"
+#include "platform/win/WindowSystem.h"
 
 namespace {
 
@@ -192,23 +194,25 @@ void TMain::buildUploadPanel()
 
 void TMain::buildItemSetPanel()
 {
-    ItemSetPanel = panel(MainPanel, "ItemSetPanel", 482, 2, 290, 107);
+    // The whole height of the main panel: the price rows and the switch
+    // under them each need their room to be read.
+    ItemSetPanel = panel(MainPanel, "ItemSetPanel", 482, 0, 290, 111);
 
-    ManualPrice = group(ItemSetPanel, "ManualPrice", QString(), 0, 0, 150, 78);
-    label(ManualPrice, QStringLiteral("開始価格"), 22, 2, 56, 14);
-    label(ManualPrice, QStringLiteral("即決価格"), 80, 2, 56, 14);
+    ManualPrice = group(ItemSetPanel, "ManualPrice", QString(), 0, 0, 150, 74);
+    label(ManualPrice, QStringLiteral("開始価格"), 22, 0, 56, 14);
+    label(ManualPrice, QStringLiteral("即決価格"), 80, 0, 56, 14);
     PriceRadio1 = named(new QRadioButton(ManualPrice), "PriceRadio1");
     PriceRadio2 = named(new QRadioButton(ManualPrice), "PriceRadio2");
     PriceRadio3 = named(new QRadioButton(ManualPrice), "PriceRadio3");
-    StartPrice1 = priceEdit(ManualPrice, "StartPrice1", 22, 16);
-    BuyPrice1 = priceEdit(ManualPrice, "BuyPrice1", 80, 16);
-    StartPrice2 = priceEdit(ManualPrice, "StartPrice2", 22, 36);
-    BuyPrice2 = priceEdit(ManualPrice, "BuyPrice2", 80, 36);
-    StartPrice3 = priceEdit(ManualPrice, "StartPrice3", 22, 56);
-    BuyPrice3 = priceEdit(ManualPrice, "BuyPrice3", 80, 56);
-    PriceRadio1->setGeometry(4, 18, 16, 16);
-    PriceRadio2->setGeometry(4, 38, 16, 16);
-    PriceRadio3->setGeometry(4, 58, 16, 16);
+    StartPrice1 = priceEdit(ManualPrice, "StartPrice1", 22, 14);
+    BuyPrice1 = priceEdit(ManualPrice, "BuyPrice1", 80, 14);
+    StartPrice2 = priceEdit(ManualPrice, "StartPrice2", 22, 34);
+    BuyPrice2 = priceEdit(ManualPrice, "BuyPrice2", 80, 34);
+    StartPrice3 = priceEdit(ManualPrice, "StartPrice3", 22, 54);
+    BuyPrice3 = priceEdit(ManualPrice, "BuyPrice3", 80, 54);
+    PriceRadio1->setGeometry(4, 16, 16, 16);
+    PriceRadio2->setGeometry(4, 36, 16, 16);
+    PriceRadio3->setGeometry(4, 56, 16, 16);
     PriceRadio1->setChecked(true);
     setTabOrder(PriceRadio1, StartPrice1);
     setTabOrder(StartPrice1, BuyPrice1);
@@ -223,17 +227,17 @@ void TMain::buildItemSetPanel()
     TempPriceSelect = named(new TRadioGroup(QStringLiteral("価格一時変更"),
                                 { QStringLiteral("使用"), QStringLiteral("不使用") }, 2, ItemSetPanel),
         "TempPriceSelect");
-    TempPriceSelect->setGeometry(0, 78, 150, 29);
+    TempPriceSelect->setGeometry(0, 74, 150, 37);
     TempPriceSelect->SetItemIndex(1);
 
     SendSelect = named(new TRadioGroup(QStringLiteral("送信"), { QStringLiteral("有"), QStringLiteral("無") },
                            2, ItemSetPanel),
         "SendSelect");
-    SendSelect->setGeometry(182, 0, 104, 38);
+    SendSelect->setGeometry(182, 2, 104, 38);
     SendSelect->SetItemIndex(0);
-    SetShuppin = button(ItemSetPanel, "SetShuppin", QStringLiteral("項目セット(&S)"), 182, 44, 104, 32);
+    SetShuppin = button(ItemSetPanel, "SetShuppin", QStringLiteral("項目セット(&S)"), 182, 46, 104, 32);
     SokketuCheckBox = named(new QCheckBox(QStringLiteral("即決"), ItemSetPanel), "SokketuCheckBox");
-    SokketuCheckBox->setGeometry(182, 82, 80, 20);
+    SokketuCheckBox->setGeometry(182, 84, 80, 20);
 }
 
 void TMain::buildSubPanel()
@@ -582,6 +586,29 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Before the pointer or the keyboard can open a list or a tip of the bar,
+// Qt's own idea of where the window stands is checked against the window
+// system's. A start at a stored place can leave Qt with the place the
+// window had before the window manager took it up, and the lists would
+// then open there instead of at their control.
+bool TMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::WindowActivate)
+        syncWindowPosition();
+    return QWidget::event(event);
+}
+
+void TMain::syncWindowPosition()
+{
+    QWindow* window = windowHandle();
+    RECT rect;
+    if (!window || !isVisible() || !WindowSystem::current().normalRect(static_cast<HWND>(winId()), rect))
+        return;
+    const QPoint actual(int(rect.left), int(rect.top));
+    if (window->framePosition() != actual)
+        window->setFramePosition(actual);
 }
 
 void TMain::mouseMoveEvent(QMouseEvent* event)

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,7 +33,9 @@
 
 #include "app/TMainForInst1.h"
 #include "app/TMinForm1.h"
+#include "app/TRadioGroup.h"
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/TRegistry.h"
 #include "platform/win/Windows.h"
 
 // X11 last: its macros clash with Qt's names.
@@ -134,10 +142,28 @@ private:
     QByteArray m_old;
 };
 
-// The bar on the desktop, with the program's own pictures.
+// A place for the bar stored in the registry, as a closed run leaves it.
+struct StoredPlace {
+    explicit StoredPlace(std::optional<QPoint> at)
+    {
+        if (!at)
+            return;
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CURRENT_USER);
+        registry.OpenKey("\\Software\\Kiotu\\WindowPos\\Kiotu", true);
+        registry.WriteInteger("Top", at->y());
+        registry.WriteInteger("Left", at->x());
+        registry.WriteInteger("Height", 135);
+        registry.WriteInteger("Width", 930);
+    }
+};
+
+// The bar on the desktop, with the program's own pictures, started at a
+// stored place when one is given.
 struct ShownBar {
-    ShownBar()
-        : bar(std::make_unique<TMainForInst1>(nullptr, sourceDir() + QStringLiteral("/assets")))
+    explicit ShownBar(std::optional<QPoint> stored = std::nullopt)
+        : place(stored)
+        , bar(std::make_unique<TMainForInst1>(nullptr, sourceDir() + QStringLiteral("/assets")))
         , standBy(std::make_unique<TMinForm1>(bar.get()))
     {
         bar->Timer4->stop();
@@ -154,10 +180,30 @@ struct ShownBar {
         MainForInst1 = nullptr;
     }
 
-    ConfigFolder config;
+    ConfigFolder config; // before the bar: it reads its place at once
+    StoredPlace place;
     std::unique_ptr<TMainForInst1> bar;
     std::unique_ptr<TMinForm1> standBy;
 };
+
+// Where the X server shows a native window's top-left corner.
+QPoint screenOrigin(QWidget* window)
+{
+    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display.get(), static_cast<Window>(window->winId()),
+        DefaultRootWindow(display.get()), 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+}
+
+// A widget's rectangle on the screen, as the X server shows its window.
+QRect screenRect(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    return QRect(screenOrigin(window) + widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
 
 QColor screenPixel(int x, int y)
 {
@@ -199,6 +245,82 @@ TEST(BarWindow, IsDraggedByAFreeSpot)
     ASSERT_TRUE(GetWindowPlacement(static_cast<HWND>(b.bar->winId()), &placement));
     EXPECT_EQ(placement.rcNormalPosition.left, before.x() + 150) << "where the X server has it";
     EXPECT_EQ(placement.rcNormalPosition.top, before.y() - 200);
+}
+
+// The lists open under their control also when the bar started at a place
+// stored by an earlier run (the window manager, not Qt, then knows where
+// the bar is until it is first moved).
+TEST(BarWindow, ListsOpenAtTheirControlAfterAStartAtAStoredPlace)
+{
+    const QPoint stored(180, 260);
+    ShownBar b(stored);
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    ASSERT_EQ(screenOrigin(b.bar.get()), stored);
+    ASSERT_TRUE(b.bar->SubPanel->isVisible()) << "the bar starts on the panel of the closing lists";
+    for (QComboBox* list : { b.bar->ClosingDate, b.bar->ClosingTime }) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        if (list->count() == 0)
+            list->addItems({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
+        const QRect control = screenRect(list);
+        pointer.click(control.center());
+        QWidget* popup = list->view()->window();
+        ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << "the list opens on a click";
+        settle(100);
+        const QRect opened = screenRect(popup);
+        const int gap = std::max({ 0, control.top() - opened.bottom(), opened.top() - control.bottom() });
+        EXPECT_LE(std::abs(opened.left() - control.left()), 50)
+            << "list at " << opened.x() << "," << opened.y() << ", control at " << control.x() << ","
+            << control.y();
+        EXPECT_LE(gap, 50) << "list at " << opened.x() << "," << opened.y() << ", control at " << control.x()
+                           << "," << control.y();
+        list->hidePopup();
+        settle(100);
+    }
+}
+
+// Each item of a radio group shows on the screen as the button draws
+// itself: every dark pixel of its own drawing (the ring and the caption)
+// is there, none hidden by the group's or the panel's edge.
+TEST(BarWindow, ShowsBothItemsOfTheTemporaryPriceSwitches)
+{
+    ShownBar b;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    auto itemsShown = [&](TRadioGroup* group) {
+        const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
+        EXPECT_EQ(items.size(), 2);
+        for (QRadioButton* item : items) {
+            SCOPED_TRACE(item->text().toStdString());
+            const QImage own = item->grab().toImage();
+            const QRect at = screenRect(item);
+            const QImage shown = screen->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+            int ink = 0;
+            int missing = 0;
+            for (int y = 0; y < own.height() && y < shown.height(); ++y)
+                for (int x = 0; x < own.width() && x < shown.width(); ++x)
+                    if (qGray(own.pixel(x, y)) < 96) {
+                        ++ink;
+                        missing += qGray(shown.pixel(x, y)) >= 160;
+                    }
+            EXPECT_GT(ink, 20) << "the item draws a ring and its caption";
+            EXPECT_LE(missing, ink / 20) << "of " << ink << " dark pixels " << missing << " do not show";
+            const QRect inGroup(item->mapTo(group, QPoint(0, 0)), item->size());
+            EXPECT_TRUE(group->contentsRect().contains(inGroup)) << "inside the group's frame";
+            EXPECT_GE(item->width(), item->sizeHint().width()) << "its caption is not cut";
+        }
+        if (::testing::Test::HasFailure())
+            screen->grabWindow(0, b.bar->x(), b.bar->y(), b.bar->width(), b.bar->height())
+                .save(QDir::temp().filePath(QStringLiteral("kiotu-bar-%1.png").arg(group->objectName())));
+    };
+    b.bar->SideButtonClick(); // the main panel
+    settle(200);
+    itemsShown(b.bar->TempPriceSelect);
+    b.bar->SideButtonClick(); // the sub panel, with the relisting price panel open
+    b.bar->ReShuppinKakakuPanel->setGeometry(b.bar->Panel1->geometry());
+    b.bar->ReShuppinKakakuPanel->show();
+    b.bar->ReShuppinKakakuPanel->raise();
+    settle(200);
+    itemsShown(b.bar->RSTempPriceSelect);
 }
 
 TEST(BarWindow, StandByBarAutoHidesAndComesBack)
