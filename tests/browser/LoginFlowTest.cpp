@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +75,49 @@ private:
     QByteArray m_oldConfig;
 };
 
+// The one profile folder of the session's browser.
+std::string browserProfile(const std::string& root)
+{
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (std::filesystem::exists(entry.path() / "DevToolsActivePort"))
+            found = entry.path().string();
+    return found;
+}
+
+// The browser's settings once the browser itself has written them (it
+// rewrites the file some seconds after its start).
+nlohmann::json writtenPreferences(const std::string& profile)
+{
+    const std::string path = profile + "/Default/Preferences";
+    for (int i = 0; i < 300; ++i) {
+        std::ifstream in(path);
+        nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
+        if (!prefs.is_discarded() && prefs.contains("extensions"))
+            return prefs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nlohmann::json();
+}
+
 TEST_F(LoginFlowTest, LogsInAndAfterTheBrowserDiesLogsInAgain)
 {
     main->StartIEClick(nullptr);
     EXPECT_EQ(main->BrowserAttached, 1);
     expectLoggedIn(1);
     EXPECT_TRUE(sink.messages.empty());
+
+    // The browser neither offers nor keeps the password it saw sent.
+    const std::string profile = browserProfile(session.profileRoot());
+    ASSERT_FALSE(profile.empty());
+    const nlohmann::json prefs = writtenPreferences(profile);
+    ASSERT_FALSE(prefs.is_null()) << "the browser wrote its settings";
+    EXPECT_EQ(prefs.value("credentials_enable_service", true), false);
+    EXPECT_EQ(prefs["profile"].value("password_manager_enabled", true), false);
+    EXPECT_EQ(prefs["translate"].value("enabled", true), false);
+    std::ifstream logins(profile + "/Default/Login Data", std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(logins)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored.find("practice_seller"), std::string::npos) << "no log-in kept in the profile";
 
     // the next command finds the browser gone: told, replaced, logged in
     session.killBrowsers();

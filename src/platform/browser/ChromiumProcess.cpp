@@ -44,6 +44,34 @@ bool isAlive(int pid)
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// The profile's settings before the browser first reads them: it offers
+// to save no password and stores none (the program types the stored one
+// itself), fills no forms of its own, offers no translation of the
+// Japanese pages and asks no first-run or default-browser question.
+const char* const kProfilePreferences = R"({
+  "credentials_enable_service": false,
+  "credentials_enable_autosignin": false,
+  "profile": {
+    "password_manager_enabled": false,
+    "password_manager_leak_detection": false
+  },
+  "autofill": { "profile_enabled": false, "credit_card_enabled": false },
+  "translate": { "enabled": false },
+  "browser": { "check_default_browser": false, "has_seen_welcome_page": true },
+  "signin": { "allowed": false }
+}
+)";
+
+void writeProfilePreferences(const std::string& profileDir)
+{
+    std::error_code error;
+    fs::create_directories(profileDir + "/Default", error);
+    std::ofstream out(profileDir + "/Default/Preferences");
+    out << kProfilePreferences;
+    if (!out)
+        throw std::runtime_error("cannot write the browser profile's settings in " + profileDir);
+}
+
 } // namespace
 
 std::vector<std::string> ChromiumProcess::Arguments(
@@ -100,6 +128,7 @@ ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
     const std::string profileDir = root + "/" + newProfileName();
     if (!fs::create_directories(profileDir, error))
         throw std::runtime_error("cannot make the browser profile folder " + profileDir);
+    writeProfilePreferences(profileDir);
 
     std::vector<std::string> args = Arguments(options, profileDir);
     std::vector<char*> argv;
