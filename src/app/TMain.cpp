@@ -214,10 +214,13 @@ void TMain::Timer1Timer(TObject*)
     }
     delete ini;
 
-    if (QFile::exists(QFile::decodeName(QByteArray::fromStdString(ExeFolder + "here.avi")))) {
+    const QString clip = QFile::decodeName(QByteArray::fromStdString(ExeFolder + "here.avi"));
+    if (QFile::exists(clip) && Animate1->SetFileName(clip)) {
         Animate1->move(CategoryMarkLeft, CategoryMarkTop);
         Animate1->show();
+        Animate1->SetActive(true);
     } else {
+        Animate1->SetActive(false);
         Animate1->hide();
     }
 

@@ -10,6 +10,7 @@
 
 #include "app/commands/BarSteps.h"
 #include "app/commands/ClosingSlots.h"
+#include "app/TAnimate.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
@@ -94,7 +95,7 @@ public:
     QLineEdit* StartPrice3;
     QLineEdit* BuyPrice3;
     QPushButton* Exhibit;
-    QLabel* Animate1;
+    TAnimate* Animate1;
     // SubPanel
     QPushButton* StartExcel;
     QPushButton* SelectRow;

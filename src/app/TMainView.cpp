@@ -159,10 +159,8 @@ void TMain::buildMainPanel()
 
     Exhibit = button(MainPanel, "Exhibit", QStringLiteral("出品する(&H)"), 795, 44, 70, 40);
 
-    Animate1 = named(new QLabel(MainPanel), "Animate1");
+    Animate1 = named(new TAnimate(MainPanel), "Animate1");
     Animate1->setGeometry(CategoryMarkLeft, CategoryMarkTop, 32, 32);
-    Animate1->setText(QStringLiteral("➡"));
-    Animate1->setAlignment(Qt::AlignCenter);
 }
 
 void TMain::buildUploadPanel()

@@ -131,6 +131,13 @@ protected:
         return main;
     }
 
+    // A file of the program folder, copied from `source`.
+    void installProgramFile(const QString& source, const char* name) const
+    {
+        QFile::remove(m_program.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(QFile::copy(source, m_program.filePath(QString::fromLatin1(name))));
+    }
+
     QByteArray fileBytes(const QString& path) const
     {
         QFile f(path);
@@ -141,8 +148,9 @@ protected:
     RecordingMessageSink messages;
     int optionDialogs = 0;
 
-private:
     QTemporaryDir m_config;
+
+private:
     QTemporaryDir m_program;
     QByteArray m_oldConfig;
 };
@@ -190,6 +198,32 @@ TEST_F(StartupFixture, ReadsSettingsAndPresetsAndShowsTheBar)
     for (QLineEdit* edit : main->PriceEdits)
         edits.push_back(edit->text());
     EXPECT_EQ(edits, (std::vector<QString> { "500", "", "", "", "-5", "1200" }));
+}
+
+TEST_F(StartupFixture, PointerPlaysHereAviFromTheProgramFolderOrStaysHidden)
+{
+    writeLines(dataFile("System.ini"), systemSection());
+    const QString clip = qEnvironmentVariable("KIOTU_BUILD_DIR") + QStringLiteral("/src/here.avi");
+    const QString damaged = m_config.filePath(QStringLiteral("damaged.avi"));
+    {
+        QFile good(clip);
+        QFile bad(damaged);
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly) && bad.open(QIODevice::WriteOnly));
+        bad.write(good.read(300));
+    }
+
+    installProgramFile(clip, "here.avi");
+    auto playing = startUp();
+    EXPECT_TRUE(playing->Animate1->isVisibleTo(playing.get()));
+    EXPECT_TRUE(playing->Animate1->Active());
+    EXPECT_EQ(playing->Animate1->pos(), QPoint(playing->CategoryMarkLeft, playing->CategoryMarkTop));
+    playing.reset();
+
+    installProgramFile(damaged, "here.avi");
+    auto still = startUp();
+    EXPECT_FALSE(still->Animate1->isVisibleTo(still.get()));
+    EXPECT_FALSE(still->Animate1->Active());
+    EXPECT_TRUE(messages.messages.empty()) << shown(messages);
 }
 
 TEST_F(StartupFixture, StartUpFailuresShowTheirMessageAndCloseOrEnd)

@@ -1,0 +1,66 @@
+#include "app/TAnimate.h"
+
+#include <QPainter>
+
+TAnimate::TAnimate(QWidget* parent)
+    : QWidget(parent)
+{
+    // The clip draws over the panel: nothing of its own is filled in.
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TAnimate::nextFrame);
+}
+
+bool TAnimate::SetFileName(const QString& file)
+{
+    SetActive(false);
+    m_clip = AviClip::Load(file);
+    m_frame = 0;
+    if (m_clip) {
+        m_timer.setInterval(m_clip->FrameInterval());
+        // Sized to the clip, as the control sizes itself to what it plays.
+        resize(m_clip->Size());
+    }
+    update();
+    return Open();
+}
+
+void TAnimate::SetActive(bool active)
+{
+    m_active = active && Open();
+    updateTimer();
+}
+
+void TAnimate::paintEvent(QPaintEvent*)
+{
+    if (!m_clip)
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), m_clip->Frame(m_frame));
+}
+
+void TAnimate::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateTimer();
+}
+
+void TAnimate::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateTimer();
+}
+
+void TAnimate::nextFrame()
+{
+    m_frame = (m_frame + 1) % m_clip->FrameCount();
+    update();
+}
+
+void TAnimate::updateTimer()
+{
+    if (m_active && isVisible())
+        m_timer.start();
+    else
+        m_timer.stop();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+// A short silent video clip, decoded whole into memory, as the animation
+// control of the bar plays it: AVI files with uncompressed or run-length
+// encoded frames and no sound. Pure red pixels are made see-through, like
+// the bar's own red, so that what lies behind shows around the drawing.
+class AviClip {
+public:
+    // The clip in `path`; nothing when the file is missing, is not such a
+    // clip or cannot be decoded.
+    static std::optional<AviClip> Load(const QString& path);
+
+    int FrameCount() const { return int(m_frames.size()); }
+    // Frames per second as the file states them.
+    double FrameRate() const { return m_frameRate; }
+    // Milliseconds each frame stays on screen (at least 1).
+    int FrameInterval() const;
+    const QImage& Frame(int index) const { return m_frames.at(size_t(index)); }
+    QSize Size() const;
+
+    // Clips larger than this are refused rather than held in memory.
+    static constexpr int MaxFrames = 1000;
+    static constexpr int MaxSide = 1024;
+
+private:
+    AviClip() = default;
+
+    std::vector<QImage> m_frames;
+    double m_frameRate = 0;
+};
