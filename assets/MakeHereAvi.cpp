@@ -20,9 +20,9 @@ extern "C" {
 namespace {
 
 constexpr int Side = 32;
-constexpr int FramesPerSecond = 10;
+constexpr int FramesPerSecond = 6;
 // How far the arrow has moved right in each frame: forward, then back.
-constexpr int Offsets[] = { 0, 1, 3, 5, 6, 5, 3, 1 };
+constexpr int Offsets[] = { 0, 2, 4, 6, 4, 2 };
 
 QImage drawFrame(int offset)
 {

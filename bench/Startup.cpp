@@ -1,9 +1,10 @@
 // Start-up of the bar: from creating the window to the bar on screen, the
 // start-up sequence itself (the browser step is not part of it here), and
-// the processor time the waiting bar takes, with auto-hide off and armed.
+// the processor time the waiting bar takes with the pointing animation
+// playing, with it stopped, and with auto-hide armed.
 //
 // Runs on $DISPLAY when there is one, else on the offscreen platform.
-// Usage: bench_Startup [idle seconds, default 5]
+// Usage: bench_Startup [idle seconds, default 5; 60 for the animation's figure]
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFrame>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -87,9 +89,16 @@ int main(int argc, char** argv)
     // The pictures beside the program (the build copies them there), or the
     // source tree's when KIOTU_SOURCE_DIR names it.
     const QString source = qEnvironmentVariable("KIOTU_SOURCE_DIR");
-    const QString assets = source.isEmpty()
+    const QString pictures = source.isEmpty()
         ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src")
         : source + QStringLiteral("/assets");
+    // The program folder: the pictures and the animation the build drew.
+    QTemporaryDir program;
+    const QString assets = program.path();
+    for (const QString& name : QDir(pictures).entryList({ QStringLiteral("*.bmp") }))
+        QFile::copy(pictures + "/" + name, assets + "/" + name);
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/here.avi"),
+        assets + QStringLiteral("/here.avi"));
 
     // No browser servers are registered, so the browser step ends at once
     // with its message, answered here.
@@ -121,8 +130,19 @@ int main(int argc, char** argv)
         std::printf("message during start-up:  %s\n", qPrintable(m.text));
     std::fflush(stdout);
 
-    std::printf("idle CPU, auto-hide off:  %.2f %% of one core over %d s\n", idlePercent(app, idleSeconds),
+    // The animation stands on the main panel: show that one.
+    if (!bar->MainPanel->isVisible())
+        bar->SideButtonClick();
+    std::printf("pointing animation:       %s, %d frames at %.1f per second\n",
+        bar->Animate1->Playing() ? "playing" : "not playing", bar->Animate1->FrameCount(),
+        bar->Animate1->FrameRate());
+    std::fflush(stdout);
+    std::printf("idle CPU, animation on:   %.2f %% of one core over %d s (target: under 1 %%)\n",
+        idlePercent(app, idleSeconds), idleSeconds);
+    bar->Animate1->SetActive(false);
+    std::printf("idle CPU, animation off:  %.2f %% of one core over %d s\n", idlePercent(app, idleSeconds),
         idleSeconds);
+    bar->Animate1->SetActive(true);
     bar->Image3Click();
     QCursor::setPos(bar->geometry().center()); // keeps the bar shown
     std::printf("idle CPU, auto-hide on:   %.2f %% of one core over %d s\n", idlePercent(app, idleSeconds),

@@ -7,7 +7,6 @@ TAnimate::TAnimate(QWidget* parent)
 {
     // The clip draws over the panel: nothing of its own is filled in.
     setAttribute(Qt::WA_TranslucentBackground);
-    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TAnimate::nextFrame);
 }
 

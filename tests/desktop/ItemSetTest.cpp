@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/TAnimate.h"
 #include "app/TMain.h"
 #include "app/TRadioGroup.h"
 #include "app/commands/TShuppinFields.h"
@@ -99,7 +105,70 @@ protected:
     std::unique_ptr<TMain> main;
 };
 
+// What the screen shows where the bar's pointer is.
+QImage pointerOnScreen(const TMain& main)
+{
+    const QRect area(main.Animate1->mapToGlobal(QPoint(0, 0)), main.Animate1->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Screenshots of the pointer over a little more than one loop of the clip
+// until two of them differ: the clip plays there.
+bool pointerMoves(const TMain& main)
+{
+    const QImage first = pointerOnScreen(main);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
+        if (pointerOnScreen(main) != first)
+            return true;
+    }
+    return false;
+}
+
+// Whether the arrow's yellow is on the screen there and the clip's red is not.
+bool showsArrowOverThePanel(const QImage& shot)
+{
+    bool yellow = false;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c == QColor(255, 0, 0))
+                return false;
+            yellow = yellow || c == QColor(255, 200, 40);
+        }
+    return yellow;
+}
+
 } // namespace
+
+TEST_F(ItemSet, PointerPlaysAtTheCategoryMarkThenAtTheExhibitMark)
+{
+    main->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(main->windowHandle() && main->windowHandle()->isExposed()) && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(main->Animate1->SetFileName(QCoreApplication::applicationDirPath() + "/../src/here.avi"));
+    main->Animate1->move(main->CategoryMarkLeft, main->CategoryMarkTop);
+    main->Animate1->show();
+    main->Animate1->SetActive(true);
+
+    EXPECT_TRUE(pointerMoves(*main)) << "at the category mark";
+    EXPECT_TRUE(showsArrowOverThePanel(pointerOnScreen(*main)));
+
+    chooseSlot(3, 7);
+    main->SetShuppinClick(nullptr);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages.front().text.toStdString();
+    sent();
+    EXPECT_EQ(main->Animate1->pos(), QPoint(main->ExhibitMarkLeft, main->ExhibitMarkTop));
+    EXPECT_TRUE(pointerMoves(*main)) << "at the exhibit mark";
+    EXPECT_TRUE(showsArrowOverThePanel(pointerOnScreen(*main)));
+}
 
 TEST_F(ItemSet, SiteReceivesWhatTheDefinitionsTheSlotAndThePresetsAskFor)
 {

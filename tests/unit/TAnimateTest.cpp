@@ -3,6 +3,7 @@
 // without a message.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,7 +14,7 @@ namespace {
 
 QString shippedClip()
 {
-    return qEnvironmentVariable("KIOTU_BUILD_DIR") + QStringLiteral("/src/here.avi");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/here.avi");
 }
 
 QByteArray bytesOf(const QString& path)
@@ -31,8 +32,8 @@ TEST(TAnimate, ShippedClipPlaysOnlyWhileActiveAndShown)
     TAnimate animate(&panel);
 
     ASSERT_TRUE(animate.SetFileName(shippedClip())) << shippedClip().toStdString();
-    EXPECT_EQ(animate.FrameCount(), 8);
-    EXPECT_DOUBLE_EQ(animate.FrameRate(), 10.0);
+    EXPECT_EQ(animate.FrameCount(), 6);
+    EXPECT_DOUBLE_EQ(animate.FrameRate(), 6.0);
     EXPECT_EQ(animate.size(), QSize(32, 32));
     EXPECT_FALSE(animate.Active()) << "a new clip waits to be started";
 

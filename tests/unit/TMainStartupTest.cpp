@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,7 +204,7 @@ TEST_F(StartupFixture, ReadsSettingsAndPresetsAndShowsTheBar)
 TEST_F(StartupFixture, PointerPlaysHereAviFromTheProgramFolderOrStaysHidden)
 {
     writeLines(dataFile("System.ini"), systemSection());
-    const QString clip = qEnvironmentVariable("KIOTU_BUILD_DIR") + QStringLiteral("/src/here.avi");
+    const QString clip = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/here.avi");
     const QString damaged = m_config.filePath(QStringLiteral("damaged.avi"));
     {
         QFile good(clip);
