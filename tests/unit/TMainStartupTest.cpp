@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
