@@ -151,8 +151,20 @@ TEST_F(ItemSet, PointerPlaysAtTheCategoryMarkThenAtTheExhibitMark)
     main->show();
     QElapsedTimer clock;
     clock.start();
-    while (!(main->windowHandle() && main->windowHandle()->isExposed()) && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Shown, and placed where the bar asked to stand: a window manager busy
+    // with the browser's new window may map the bar elsewhere first, and
+    // honours a move of the mapped window.
+    const QPoint target = main->pos();
+    const auto placed = [&] {
+        return main->windowHandle() && main->windowHandle()->isExposed()
+            && main->mapToGlobal(QPoint(0, 0)) == target;
+    };
+    while (!placed() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        if (!placed() && main->windowHandle() && main->windowHandle()->isExposed())
+            main->windowHandle()->setPosition(target);
+    }
+    ASSERT_TRUE(placed());
     ASSERT_TRUE(main->Animate1->SetFileName(QCoreApplication::applicationDirPath() + "/../src/here.avi"));
     main->Animate1->move(main->CategoryMarkLeft, main->CategoryMarkTop);
     main->Animate1->show();
