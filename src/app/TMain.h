@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/TAnimate.h"
 #include "app/commands/BarSteps.h"
 #include "app/commands/ClosingSlots.h"
-#include "app/TAnimate.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
