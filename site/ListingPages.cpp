@@ -1,7 +1,8 @@
 // The listing road of the practice site up to the listing form's send: the
 // listing page of a category (with its insertion notice, tag-input switch
-// and add-row buttons) and the picture page. From the opening of a listing
-// page until its completion the site keeps a draft (SiteListings).
+// and add-row buttons); the picture page is in PicturePages.cpp. From the
+// opening of a listing page until its completion the site keeps a draft
+// (SiteListings).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -216,87 +217,6 @@ SiteResponse listingPage(PracticeSite& site, const State& state, const SiteReque
         "商品情報入力", "<h1>商品情報入力</h1>" + listingForm(request, id, draft, fresh) + ListingScript);
 }
 
-// The picture page: form 0 the file inputs, form 1 the return.
-std::string picturePageBody(const std::string& id, const Draft& draft)
-{
-    std::string body = "<h1>画像の登録</h1>";
-    for (const auto& slot : draft.pictures)
-        body += "<img src=\"/jp/show/picture?draft=" + id + "&slot=" + std::to_string(slot.first)
-            + "\" alt=\"\">";
-    body += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/jp/show/image/upload\">"
-        + hidden("draft", id);
-    for (int k = 1; k <= 3; ++k)
-        body += "<p><input type=\"file\" name=\"ImageFile" + std::to_string(k) + "\"></p>";
-    body += "<input type=\"submit\" value=\"アップロード\"></form>";
-    body += "<form method=\"get\" action=\"/jp/show/submit\">" + hidden("draft", id)
-        + "<input type=\"submit\" value=\"出品画面へ戻る\"></form>";
-    return body;
-}
-
-SiteResponse imageEntry(PracticeSite& site, const State& state, const SiteRequest& request)
-{
-    std::string id = request.param("draft");
-    Draft draft;
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        auto found = state->drafts.find(id);
-        if (found == state->drafts.end())
-            return ErrorPage(site, 404, "出品情報が見つかりません。");
-        found->second.values = request.formFields;
-        draft = found->second;
-    }
-    SiteFields fields = { { "draft", id } };
-    fields.insert(fields.end(), request.formFields.begin(), request.formFields.end());
-    site.record("draft_saved", fields);
-    return HtmlResponse("画像の登録", picturePageBody(id, draft));
-}
-
-SiteResponse imageUpload(PracticeSite& site, const State& state, const SiteRequest& request)
-{
-    std::string id = request.param("draft");
-    Draft draft;
-    SiteFields fields = { { "draft", id } };
-    {
-        std::lock_guard<std::mutex> lock(state->mutex);
-        auto found = state->drafts.find(id);
-        if (found == state->drafts.end())
-            return ErrorPage(site, 404, "出品情報が見つかりません。");
-        for (const SiteRequest::File& file : request.files) {
-            if (file.fileName.empty() && file.content.empty())
-                continue;
-            if (file.content.size() > 20u * 1024 * 1024)
-                return ErrorPage(site, 413, "画像が大きすぎます。");
-            if (file.field.size() != 10 || file.field.compare(0, 9, "ImageFile") != 0)
-                continue;
-            int slot = file.field[9] - '0';
-            if (slot < 1 || slot > 3)
-                continue;
-            found->second.pictures[slot] = file;
-            fields.emplace_back("slot", std::to_string(slot));
-            fields.emplace_back("file", file.fileName);
-            fields.emplace_back("size", std::to_string(file.content.size()));
-        }
-        draft = found->second;
-    }
-    site.record("picture_upload", fields);
-    return HtmlResponse("画像の登録", picturePageBody(id, draft));
-}
-
-SiteResponse picture(const State& state, const SiteRequest& request)
-{
-    std::lock_guard<std::mutex> lock(state->mutex);
-    SiteResponse response;
-    auto found = state->drafts.find(request.param("draft"));
-    int slot = std::atoi(request.param("slot").c_str());
-    if (found == state->drafts.end() || !found->second.pictures.count(slot)) {
-        response.status = 404;
-        return response;
-    }
-    response.contentType = "image/jpeg";
-    response.body = found->second.pictures[slot].content;
-    return response;
-}
-
 } // namespace
 
 void AddListingPages(PracticeSite& site)
@@ -304,9 +224,5 @@ void AddListingPages(PracticeSite& site)
     State state = &site.listings();
     site.addPage("GET", "/jp/show/submit",
         [&site, state](const SiteRequest& r) { return listingPage(site, state, r); });
-    site.addPage("POST", "/jp/show/image",
-        [&site, state](const SiteRequest& r) { return imageEntry(site, state, r); });
-    site.addPage("POST", "/jp/show/image/upload",
-        [&site, state](const SiteRequest& r) { return imageUpload(site, state, r); });
-    site.addPage("GET", "/jp/show/picture", [state](const SiteRequest& r) { return picture(state, r); });
+    AddPicturePages(site);
 }

@@ -9,6 +9,7 @@ void AddLoginPages(PracticeSite& site); // P1 log-in
 void AddCommonPages(PracticeSite& site); // P2 top page, favicon
 void AddFixturePages(PracticeSite& site); // element pages for the browser driver's tests
 void AddListingPages(PracticeSite& site); // listing and picture pages
+void AddPicturePages(PracticeSite& site); // the picture page (added by AddListingPages)
 void AddConfirmationPages(PracticeSite& site); // confirmation and completion pages
 void AddCategoryPages(PracticeSite& site); // pages of the category commands
 void AddSellerListPages(PracticeSite& site); // the seller's three lists with paging

@@ -21,6 +21,7 @@
 #include "app/TCategory.h"
 #include "app/TRadioGroup.h"
 #include "app/TRegManage.h"
+#include "app/TUploadPic.h"
 #include "app/TYahooIDDialog1.h"
 #include "app/commands/AccountLogin.h"
 #include "app/commands/CategoryNavigation.h"
@@ -145,7 +146,7 @@ TMain::TMain(QWidget* Owner, const QString& programFolder)
 TMain::~TMain()
 {
     delete SendKey;
-    // TODO(TUploadPic): delete UploadPic;
+    delete UploadPic;
     delete ShuppinFields;
     delete SystemValues;
     delete MainBitmap;
@@ -164,11 +165,11 @@ void TMain::Timer1Timer(TObject*)
     Timer1->stop();
 
     ShuppinFields = new TShuppinFields(&Browser);
-    // TODO(TUploadPic): UploadPic = new TUploadPic(&Browser);
+    UploadPic = new TUploadPic(&Browser);
     Category = nullptr;
     SendKey = new TSendKeyKio();
     ShuppinFields->SendKey = SendKey;
-    // TODO(TUploadPic): UploadPic->SendKey = SendKey;
+    UploadPic->SendKey = SendKey;
 
     ExcelOpen = 0;
     StartRowChosen = 0;

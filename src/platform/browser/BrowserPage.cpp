@@ -7,12 +7,14 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include "platform/browser/ChromiumProcess.h"
 #include "platform/browser/ElementProxy.h"
 #include "platform/browser/FileChooserDialog.h"
 #include "platform/browser/PageScript.h"
 #include "platform/ole/OleError.h"
+#include "platform/win/Windows.h"
 
 using nlohmann::json;
 
@@ -21,6 +23,8 @@ namespace {
 // A navigation asked for (or reported by the page) that has not started
 // loading within this time did not happen (cancelled by the page).
 constexpr auto kExpectNavigationFor = std::chrono::seconds(3);
+// The file dialog's window is taken up by the desktop within this time.
+constexpr auto kChooserUpWithin = std::chrono::milliseconds(2000);
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> parts)
 {
@@ -195,13 +199,14 @@ void BrowserPage::handleEvent(const std::string& method, const json& params, con
     } else if (method == "Page.fileChooserOpened") {
         if (!m_chooserOpen && QCoreApplication::instance()) {
             m_chooserOpen = true;
+            m_chooserShown = false;
+            m_chooserNode = params.value("backendNodeId", 0);
             std::weak_ptr<BrowserPage> weak = weak_from_this();
-            const int node = params.value("backendNodeId", 0);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [weak, node] {
+                [weak] {
                     if (auto self = weak.lock())
-                        self->showFileChooser(node);
+                        self->showFileChooser();
                 },
                 Qt::QueuedConnection);
         }
@@ -263,9 +268,10 @@ void BrowserPage::checkUsable() const
         throw EOleSysError(QStringLiteral("The browser's page has been closed"), HResult::Disconnected);
 }
 
-bool BrowserPage::busy() const
+bool BrowserPage::busy()
 {
     checkUsable();
+    showPendingChooser();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_loading || m_chooserOpen)
         return true;
@@ -483,12 +489,46 @@ void BrowserPage::release(int contextId, const std::string& objectId)
     }
 }
 
-void BrowserPage::showFileChooser(int backendNodeId)
+// The dialog is ours, shown from the GUI thread; the browser's own would
+// be up on its own. A caller that polls Busy right after the page asked for
+// the dialog and then looks for the dialog's window would not find it
+// before its next message processing, so the poll brings it up at once and
+// waits until the desktop has taken up its window.
+void BrowserPage::showPendingChooser()
 {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_chooserOpen || m_chooserShown)
+            return;
+    }
+    showFileChooser();
+    if (m_options.headless())
+        return;
+    const QString title = QString::fromUtf8(FileChooserDialog::Title);
+    const auto until = std::chrono::steady_clock::now() + kChooserUpWithin;
+    while (FindWindowByTitle(title) == 0 && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void BrowserPage::showFileChooser()
+{
+    int node;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_chooserOpen || m_chooserShown)
+            return;
+        m_chooserShown = true;
+        node = m_chooserNode;
+    }
     std::weak_ptr<BrowserPage> weak = weak_from_this();
-    auto* dialog = new FileChooserDialog([weak, backendNodeId](const QString& path) {
+    auto* dialog = new FileChooserDialog([weak, node](const QString& path) {
         if (auto self = weak.lock())
-            self->fileChosen(backendNodeId, path);
+            self->fileChosen(node, path);
     });
     dialog->show();
     dialog->raise();
@@ -507,4 +547,5 @@ void BrowserPage::fileChosen(int backendNodeId, const QString& path)
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_chooserOpen = false;
+    m_chooserShown = false;
 }

@@ -31,7 +31,11 @@ public:
 
     // Raises the automation error for a page that cannot be used.
     void checkUsable() const;
-    bool busy() const;
+    // True while a navigation runs and while the file dialog is open.
+    // Asked on the GUI thread while the page has asked for its file
+    // dialog, it first brings the dialog up, as the browser's own would be
+    // by then.
+    bool busy();
     void navigate(const std::string& url);
     std::string locationUrl();
     void bringToFront();
@@ -67,7 +71,8 @@ private:
         const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value);
     nlohmann::json toArgument(const Variant& value) const;
     [[noreturn]] void raise(const CdpError& error) const;
-    void showFileChooser(int backendNodeId);
+    void showFileChooser();
+    void showPendingChooser();
     void fileChosen(int backendNodeId, const QString& path);
 
     std::shared_ptr<CdpConnection> m_connection;
@@ -86,7 +91,9 @@ private:
     bool m_expecting = false; // a navigation asked for or reported, not yet loading
     std::chrono::steady_clock::time_point m_expectingSince;
     long m_startedCount = 0;
-    bool m_chooserOpen = false; // our file dialog is shown for the page
+    bool m_chooserOpen = false; // the page asked for a file dialog, not yet closed
+    bool m_chooserShown = false; // our dialog for it is up
+    int m_chooserNode = 0; // the file input it is for
     bool m_pageGone = false;
     bool m_closed = false;
 };

@@ -1,7 +1,11 @@
 #include "platform/browser/FileChooserDialog.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,9 +34,31 @@ FileChooserDialog::FileChooserDialog(std::function<void(const QString& path)> do
     layout->addLayout(row);
     layout->addWidget(buttons);
     resize(480, 110);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { finish(m_fileName->text()); });
+    m_fileName->installEventFilter(this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FileChooserDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { finish(QString()); });
     connect(this, &QDialog::rejected, this, [this] { finish(QString()); });
+}
+
+void FileChooserDialog::accept()
+{
+    const QString path = m_fileName->text();
+    if (!QFileInfo(path).isFile()) {
+        m_fileName->clear();
+        m_fileName->setFocus();
+        return;
+    }
+    finish(path);
+}
+
+bool FileChooserDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fileName && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && m_fileName->text().isEmpty()) {
+        QGuiApplication::clipboard()->setText(QString());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FileChooserDialog::finish(const QString& path)
