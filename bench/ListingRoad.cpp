@@ -1,0 +1,70 @@
+// Time of one listing on the practice site (category, the row written into
+// the page, item set, exhibit with its write-back) in headed Chromium with
+// real key strokes and LibreOffice, beside the time the program spent in
+// the sleeps, polls and waits its steps prescribe (every Sleep and every
+// wait's poll goes through the time source, which this bench counts).
+// Goal: the rest under 5 % of the wall time.
+#include <cstdint>
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "platform/win/TimeSource.h"
+#include "tests/support/DesktopSession.h"
+#include "tests/support/ListingRoadBed.h"
+#include "tests/support/ScopedCurrent.h"
+#include "tests/support/SheetSession.h"
+
+namespace {
+
+// The real time, with the milliseconds asked to sleep added up.
+class CountingTime : public RealTimeSource {
+public:
+    void sleep(std::uint32_t milliseconds) override
+    {
+        slept += milliseconds;
+        RealTimeSource::sleep(milliseconds);
+    }
+    std::int64_t slept = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qgetenv("KIOTU_SOURCE_DIR").isEmpty()) {
+        std::fprintf(stderr, "set KIOTU_SOURCE_DIR to the source tree\n");
+        return 1;
+    }
+    DesktopSession desktop;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kiotu"));
+    SheetSession sheets;
+    sheets.options.display = SheetDisplay::Visible; // its window is the bar's "Excel"
+    CountingTime time;
+    ScopedCurrent<TimeSource> useTime(time);
+    ListingRoadBed bed(sheets);
+    if (!bed.failure().empty()) {
+        std::fprintf(stderr, "set-up failed: %s\n", bed.failure().c_str());
+        return 1;
+    }
+    std::printf("listing  wall ms  prescribed ms  outside %%\n");
+    double worst = 0;
+    for (int round = 1; round <= 3; ++round) {
+        time.slept = 0;
+        QElapsedTimer clock;
+        clock.start();
+        bed.listOne();
+        const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!bed.messages.messages.empty()) {
+            std::fprintf(stderr, "listing %d said: %s\n", round, bed.texts().front().toStdString().c_str());
+            return 1;
+        }
+        const double outside = 100.0 * (wall - static_cast<double>(time.slept)) / wall;
+        worst = std::max(worst, outside);
+        std::printf("%7d  %7.0f  %13lld  %9.1f\n", round, wall, static_cast<long long>(time.slept), outside);
+    }
+    std::printf("worst share outside the prescribed waits: %.1f %% (goal: under 5 %%)\n", worst);
+    return 0;
+}
