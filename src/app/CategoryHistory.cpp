@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/vcl/FileReplacement.h"
+
 CategoryHistory::ReadResult CategoryHistory::Read(const std::string& path, std::vector<AnsiString>& lines)
 {
     struct stat info { };
@@ -43,40 +45,7 @@ bool CategoryHistory::Write(const std::string& path, const std::vector<AnsiStrin
         bytes += line;
         bytes += "\r\n";
     }
-    // The new contents go to a file of their own beside the old one, which
-    // is replaced only once they are completely on disk.
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat old { };
-    mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    int failure = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = path + ": " + std::strerror(failure ? failure : EIO);
-    }
-    return ok;
+    return FileReplacement::Replace(path, bytes, error);
 }
 
 void CategoryHistory::Add(std::vector<AnsiString>& lines, const AnsiString& entry)

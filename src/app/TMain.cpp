@@ -260,7 +260,7 @@ bool TMain::readSystemIni(TIniFile*& ini)
     DataFolder = appData + "/" + "Kiotu" + "/";
     SystemIniPath = DataFolder + "System.ini";
     const QString path = QFile::decodeName(QByteArray::fromStdString(SystemIniPath));
-    if (!QFileInfo(path).isFile()) { // F3
+    if (!QFileInfo::exists(path)) { // F3
         fatalBox(QStringLiteral("System.iniがありません。"), QStringLiteral("続行不可能エラー"));
         close();
         return false;
@@ -268,17 +268,18 @@ bool TMain::readSystemIni(TIniFile*& ini)
 
     delete SystemValues;
     SystemValues = new TStringList;
-    // The reader treats an unreadable file as empty; such a file must not
-    // pass for one without a SYSTEM section.
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) { // F4
+    // The reader treats an unreadable file (also a FIFO or a folder, which
+    // is never waited on) as empty; such a file must not pass for one
+    // without a SYSTEM section.
+    ini = new TIniFile(SystemIniPath);
+    if (!ini->Readable()) { // F4
         fatalBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
             QStringLiteral("続行不可能エラー"));
+        delete ini;
+        ini = nullptr;
         close();
         return false;
     }
-    probe.close();
-    ini = new TIniFile(SystemIniPath);
     if (!ini->SectionExists(SystemSection)) { // F5
         fatalBox(QStringLiteral("SYSTEM.INIのSYSTEMセクションが定義されていません。\n終了します。"),
             QStringLiteral("致命的なエラー"));

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -146,14 +149,80 @@ TEST_F(IniFileTest, DeleteKeyAndEraseSectionLeaveTheRest)
     EXPECT_EQ(readAll(file), "[S]\r\nA=1\r\n;note\r\n[U]\r\nY=1\r\n");
 }
 
-TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheFile)
+TEST_F(IniFileTest, WritesKeepTheFilesModeAndLinkAndSpareReadOnlyFiles)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool throughLink;
+        bool written;
+    };
+    const Case cases[] = {
+        { "private", 0600, false, true },
+        { "shared", 0664, false, true },
+        { "linked", 0640, true, true },
+        { "read-only", 0444, false, false },
+        { "read-only through a link", 0444, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        std::string target = dir.filePath("target.ini").toStdString();
+        writeAll(target, "[S]\r\nA=1\r\n");
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        std::string file = target;
+        if (c.throughLink) {
+            file = dir.filePath("System.ini").toStdString();
+            ASSERT_EQ(symlink("target.ini", file.c_str()), 0);
+        }
+        TIniFile ini(file);
+        if (c.written) {
+            ini.WriteString("S", "A", "2");
+        } else {
+            EXPECT_THROW(ini.WriteString("S", "A", "2"), std::runtime_error);
+        }
+        EXPECT_EQ(readAll(target), c.written ? "[S]\r\nA=2\r\n" : "[S]\r\nA=1\r\n");
+        EXPECT_EQ(ini.ReadString("S", "A", ""), c.written ? "2" : "1");
+        struct stat info { };
+        ASSERT_EQ(lstat(file.c_str(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.throughLink);
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+            c.throughLink ? 2 : 1)
+            << "no temporary file is left";
+    }
+}
+
+TEST_F(IniFileTest, AnythingButARegularFileReadsAsEmptyAtOnce)
+{
+    std::string fifo = path("fifo.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = path("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    for (const std::string& file : { fifo, folder }) {
+        SCOPED_TRACE(file);
+        TIniFile ini(file); // a FIFO with no writer would block an ordinary open
+        EXPECT_TRUE(ini.FileExists());
+        EXPECT_FALSE(ini.Readable());
+        EXPECT_FALSE(ini.SectionExists("SYSTEM"));
+        EXPECT_EQ(ini.ReadString("SYSTEM", "A", "default"), "default");
+        EXPECT_THROW(ini.WriteString("SYSTEM", "A", "1"), std::runtime_error);
+    }
+    writeAll(path("plain.ini"), "[S]\r\n");
+    EXPECT_TRUE(TIniFile(path("plain.ini")).Readable());
+}
+
+TEST_F(IniFileTest, AChangeOnDiskIsSeenByTheNextRead)
 {
     std::string file = path("s.ini");
     writeAll(file, "[S]\r\nA=1\r\n");
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file + ".tmp"))); // the write's way is blocked
     TIniFile ini(file);
-    EXPECT_THROW(ini.WriteString("S", "A", "2"), std::runtime_error);
-    EXPECT_EQ(readAll(file), "[S]\r\nA=1\r\n");
+    EXPECT_EQ(ini.ReadString("S", "A", ""), "1");
+    writeAll(file, "[S]\r\nA=22\r\n"); // another writer, same second
+    EXPECT_EQ(ini.ReadString("S", "A", ""), "22");
+    TIniFile(file).WriteString("S", "B", "3");
+    EXPECT_EQ(ini.ReadString("S", "B", ""), "3");
 }
 
 } // namespace

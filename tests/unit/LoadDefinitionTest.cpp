@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "app/commands/TShuppinFields.h"
 #include "platform/vcl/Cp932.h"
@@ -231,9 +235,29 @@ TEST(LoadDefinition, NegativeCountsFailWithAMessage)
         std::vector<std::string> file;
         QString text;
     };
+    // SECTION2's count alone.
+    auto secondNum = [](const std::string& line) {
+        std::vector<std::string> lines = validFile();
+        auto section = std::find(lines.begin(), lines.end(), "[SECTION2]");
+        *std::find_if(section, lines.end(), [](const std::string& l) { return l.rfind("NUM=", 0) == 0; })
+            = line;
+        return lines;
+    };
     std::vector<Case> cases = {
         { replaced(validFile(), "SECTION_NUM", "SECTION_NUM=-7"), unreadable("SYSTEM", "SECTION_NUM") },
         { replaced(validFile(), "NUM", "NUM=-3"), unreadable("SECTION1", "NUM") },
+        // Counts beyond what the program can hold, beyond the integer
+        // range or together past the limit.
+        { replaced(validFile(), "SECTION_NUM", "SECTION_NUM=99999999999"),
+            unreadable("SYSTEM", "SECTION_NUM") },
+        { replaced(validFile(), "SECTION_NUM", "SECTION_NUM=2147483647"),
+            unreadable("SYSTEM", "SECTION_NUM") },
+        { replaced(validFile(), "NUM", "NUM=2147483647"), unreadable("SECTION1", "NUM") },
+        { replaced(validFile(), "NUM", "NUM=4294967296"), unreadable("SECTION1", "NUM") },
+        { replaced(validFile(), "NUM", "NUM=-4294967296"), unreadable("SECTION1", "NUM") },
+        { replaced(replaced(validFile(), "NUM", "NUM=60000"), "SECTION_NUM", "SECTION_NUM=2"),
+            unreadable("SECTION2", "NUM") },
+        { secondNum("NUM=2147483647"), unreadable("SECTION2", "NUM") },
     };
     for (const Case& c : cases) {
         DataFolder folder;
@@ -246,6 +270,52 @@ TEST(LoadDefinition, NegativeCountsFailWithAMessage)
         EXPECT_EQ(sink.messages[0].text, c.text);
         EXPECT_EQ(sink.messages[0].caption, QString::fromUtf8("INIファイル読み込みエラー"));
     }
+}
+
+TEST(LoadDefinition, NotARegularFileCannotBeOpened)
+{
+    for (bool fifo : { true, false }) {
+        DataFolder folder;
+        RecordingMessageSink sink;
+        if (fifo)
+            ASSERT_EQ(mkfifo(folder.iniPath().c_str(), 0600), 0); // an ordinary open would wait for a writer
+        else
+            ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder.iniPath())));
+        TShuppinFields fields(nullptr);
+        EXPECT_EQ(fields.LoadDefinition(), -1);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(
+            sink.messages[0].text, QString::fromUtf8("フィールド定義ファイルのオープンに失敗しました。"));
+    }
+}
+
+// The file is read once per load, not once per key: ten thousand
+// definitions (thirty thousand keys) load at once.
+TEST(LoadDefinition, TenThousandDefinitionsLoad)
+{
+    DataFolder folder;
+    std::vector<std::string> lines = replaced(validFile(), "SECTION_NUM", "SECTION_NUM=10");
+    lines.erase(std::find(lines.begin(), lines.end(), "[SECTION1]"), lines.end());
+    for (int n = 1; n <= 10; ++n) {
+        lines.push_back("[SECTION" + std::to_string(n) + "]");
+        lines.push_back("NUM=1000");
+        for (int k = 1; k <= 1000; ++k) {
+            std::string i = std::to_string(k);
+            lines.push_back("NAME" + i + "=field" + std::to_string(n) + "_" + i);
+            lines.push_back("TYPE" + i + "=TEXT");
+            lines.push_back("VALUE" + i + "=値" + i);
+        }
+    }
+    folder.write(lines);
+    RecordingMessageSink sink;
+    TShuppinFields fields(nullptr);
+    ASSERT_EQ(fields.LoadDefinition(), 0);
+    ASSERT_EQ(fields.Count, 10000);
+    EXPECT_EQ(fields.Definitions[0].Name, "field1_1");
+    EXPECT_EQ(fields.Definitions[9999].Name, "field10_1000");
+    EXPECT_EQ(fields.Definitions[1001].Value, Cp932::fromUtf8("値2"));
+    EXPECT_EQ(fields.StartPriceIndex, 1001);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST(LoadDefinition, MissingFileOrFolderIsFatal)

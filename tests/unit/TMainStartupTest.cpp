@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -319,6 +320,27 @@ TEST_F(StartupFixture, UnreadableSystemIniCannotBeOpened)
     ASSERT_GE(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, QStringLiteral("システム初期化ファイルのオープンに失敗しました。"));
     EXPECT_EQ(messages.messages[0].caption, QStringLiteral("続行不可能エラー"));
+}
+
+TEST_F(StartupFixture, SystemIniThatIsNoRegularFileCannotBeOpened)
+{
+    for (bool fifo : { true, false }) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        QFile::remove(dataFile("System.ini"));
+        QDir().rmdir(dataFile("System.ini"));
+        const QByteArray name = QFile::encodeName(dataFile("System.ini"));
+        if (fifo)
+            ASSERT_EQ(mkfifo(name.constData(), 0600), 0); // no writer: an ordinary open would wait for ever
+        else
+            ASSERT_TRUE(QDir().mkdir(dataFile("System.ini")));
+        messages.messages.clear();
+        auto main = startUp();
+        ASSERT_GE(messages.messages.size(), 1u);
+        EXPECT_EQ(
+            messages.messages[0].text, QStringLiteral("システム初期化ファイルのオープンに失敗しました。"));
+        EXPECT_EQ(messages.messages[0].caption, QStringLiteral("続行不可能エラー"));
+        EXPECT_EQ(main->StartupDone, 0);
+    }
 }
 
 TEST_F(StartupFixture, MissingFieldDefinitionsEndBeforeTheSettingsAreRead)

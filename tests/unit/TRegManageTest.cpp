@@ -82,6 +82,27 @@ TEST_F(TRegManageTest, FirstRunCreatesTheKeysAndPutsTheBarAtTheBottom)
         EXPECT_FALSE(reg.ValueExists("Top"));
     }
     EXPECT_TRUE(m_messages.messages.empty());
+    // The store has a place of its own: the data folder is the user's to make.
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("Kiotu")));
+}
+
+TEST_F(TRegManageTest, PositionsStoredInTheDataFolderBeforeAreStillRead)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("Kiotu")));
+    QFile file(m_dir.filePath("Kiotu/registry.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[HKEY_CURRENT_USER\\Software\\Kiotu\\WindowPos\\Kiotu]\r\n\"Top\"=dword:00000064\r\n");
+    file.close();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Kiotu\\WindowPos\\Kiotu", false));
+    EXPECT_EQ(reg.ReadInteger("Top"), 100);
+    reg.WriteInteger("Left", 5);
+    EXPECT_EQ(reg.StorePath(), TRegistry::DefaultStorePath());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(reg.StorePath())));
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("Software\\Kiotu\\WindowPos\\Kiotu", false));
+    EXPECT_EQ(again.ReadInteger("Top"), 100);
+    EXPECT_EQ(again.ReadInteger("Left"), 5);
 }
 
 TEST_F(TRegManageTest, SavedPlaceComesBack)
@@ -160,8 +181,8 @@ TEST_F(TRegManageTest, ValueOfAnotherTypeCountsAsNothingStored)
 
 TEST_F(TRegManageTest, DamagedStoreNeverStopsTheBar)
 {
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("Kiotu")));
-    QFile file(m_dir.filePath("Kiotu/registry.ini"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath("Kiotu-registry")));
+    QFile file(m_dir.filePath("Kiotu-registry/registry.ini"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[HKEY_CURRENT_USER\\Software\\Kiotu\\WindowPos\\Kiotu]\n\"Top\"=dword:zz\n");
     file.close();

@@ -43,6 +43,26 @@ void unreadableKey(const AnsiString& section, const AnsiString& key)
     MessageBox(Cp932::toUnicode(text.data()), sjis("INIファイル読み込みエラー"), MessageIcon::Error);
 }
 
+// The most sections and definitions one load takes: far beyond any
+// listing form, well within memory.
+constexpr int MaxSections = 100000;
+constexpr int MaxDefinitions = 100000;
+
+// True when the key holds a decimal number beyond the integer range, which
+// the reader gives back as the default.
+bool countTooLarge(const TIniFile& ini, const AnsiString& section, const AnsiString& key)
+{
+    AnsiString text = ini.ReadString(section, key, AnsiString());
+    std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (digits == text.size())
+        return false;
+    for (std::size_t i = digits; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return ini.ReadInteger(section, key, -1) == -1 && ini.ReadInteger(section, key, 0) == 0;
+}
+
 } // namespace
 
 TShuppinFields::TShuppinFields(IECtrl* browser)
@@ -77,9 +97,10 @@ int TShuppinFields::LoadDefinition()
         fatal("FieldsDefine.iniがありません。");
         return -1;
     }
-    // The reader itself treats an unreadable file as empty; such a file
-    // must not pass for one without definitions.
-    if (!std::ifstream(IniPath, std::ios::binary)) {
+    // The reader itself treats an unreadable file (also a FIFO or a
+    // folder) as empty; such a file must not pass for one without
+    // definitions.
+    if (!TIniFile(IniPath).Readable()) {
         fatal("フィールド定義ファイルのオープンに失敗しました。");
         return -1;
     }
@@ -96,8 +117,9 @@ int TShuppinFields::loadFrom(TIniFile& ini)
     BuyPriceIndex = -1;
 
     int sectionNum = ini.ReadInteger(SystemSection, "SECTION_NUM", -1);
-    // Below -1 the count is as unusable as a missing one.
-    if (sectionNum < 0) {
+    // Below -1 the count is as unusable as a missing one; above what the
+    // program can hold (also beyond the integer range) likewise.
+    if (sectionNum < 0 || sectionNum > MaxSections || countTooLarge(ini, SystemSection, "SECTION_NUM")) {
         unreadableKey(SystemSection, "SECTION_NUM");
         return -1;
     }
@@ -107,8 +129,9 @@ int TShuppinFields::loadFrom(TIniFile& ini)
     for (int n = 1; n <= sectionNum; ++n) {
         AnsiString section = numbered("SECTION", n);
         int num = ini.ReadInteger(section, "NUM", 0);
-        // A negative count cannot size the definitions; the file is wrong.
-        if (num < 0) {
+        // A negative count cannot size the definitions, nor one that takes
+        // the definitions past what the program can hold; the file is wrong.
+        if (num < 0 || num > MaxDefinitions - Count || countTooLarge(ini, section, "NUM")) {
             unreadableKey(section, "NUM");
             return -1;
         }

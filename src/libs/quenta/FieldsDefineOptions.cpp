@@ -1,9 +1,14 @@
 #include "libs/quenta/FieldsDefineOptions.h"
 
+#include <algorithm>
+
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
 
 namespace {
+
+// The most sections, and definitions in all, that the dialog reads.
+constexpr int MaxCount = 100000;
 
 AnsiString numbered(const char* word, std::size_t n)
 {
@@ -71,11 +76,15 @@ FieldsDefineOptions FieldsDefineOptions::Read(const TIniFile& ini)
     FieldsDefineOptions options;
     for (const char* key : SystemKeys())
         options.system.push_back(readText(ini, "SYSTEM", key));
-    int sectionNum = ini.ReadInteger("SYSTEM", "SECTION_NUM", 0);
+    // Counts are taken only as far as a listing form could ever use them,
+    // so that a wrong count never makes the dialog run away.
+    int sectionNum = std::min(ini.ReadInteger("SYSTEM", "SECTION_NUM", 0), MaxCount);
+    int left = MaxCount;
     for (int n = 1; n <= sectionNum; ++n) {
         AnsiString section = numbered("SECTION", n);
         Section definitions;
-        int num = ini.ReadInteger(section, "NUM", 0);
+        int num = std::min(ini.ReadInteger(section, "NUM", 0), left);
+        left -= std::max(num, 0);
         for (int k = 1; k <= num; ++k)
             definitions.push_back({ readText(ini, section, numbered("NAME", k)),
                 readText(ini, section, numbered("TYPE", k)), readText(ini, section, numbered("VALUE", k)) });

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "libs/quenta/FieldsDefineOptions.h"
 #include "libs/quenta/IniSettingDialog.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/FileReplacement.h"
 #include "platform/vcl/IniFile.h"
 
 namespace {
@@ -25,30 +27,27 @@ void fileError(const QString& text)
     MessageBox(text, QStringLiteral("エラー"), MessageIcon::Error);
 }
 
-// The changes are made on a copy that then replaces the file at once, so
-// a failed write leaves the file as it was.
+// The changes are made on a copy that then replaces the file at once (its
+// mode and a link to it kept), so a failed write leaves the file as it was.
 void writeChanges(
     const std::string& path, const FieldsDefineOptions& after, const FieldsDefineOptions& before)
 {
-    const std::string copy = path + ".edit";
+    std::string bytes;
     {
         std::ifstream in(path, std::ios::binary);
-        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        if (!in || !out)
-            throw std::runtime_error("cannot copy " + path);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof())
+            throw std::runtime_error("cannot read " + path);
     }
-    try {
-        TIniFile edit(copy);
+    FileReplacement copy(path);
+    if (!copy.open() || !copy.write(bytes))
+        throw std::runtime_error(copy.error());
+    {
+        TIniFile edit(copy.tempPath());
         after.WriteChanges(edit, before);
-    } catch (...) {
-        std::remove(copy.c_str());
-        throw;
     }
-    if (std::rename(copy.c_str(), path.c_str()) != 0) {
-        std::remove(copy.c_str());
-        throw std::runtime_error("cannot replace " + path);
-    }
+    if (!copy.commit())
+        throw std::runtime_error(copy.error());
 }
 
 } // namespace
@@ -67,7 +66,7 @@ int IniSetting(const char* path)
         fileError(QStringLiteral("FieldsDefine.iniがありません。"));
         return 0;
     }
-    if (!std::ifstream(path, std::ios::binary)) {
+    if (!ini.Readable()) {
         fileError(QStringLiteral("フィールド定義ファイルのオープンに失敗しました。"));
         return 0;
     }

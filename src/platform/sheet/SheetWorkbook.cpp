@@ -14,6 +14,7 @@
 #include "platform/sheet/SheetSheets.h"
 #include "platform/sheet/SheetWindow.h"
 #include "platform/sheet/SheetWorksheet.h"
+#include "platform/vcl/FileReplacement.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -29,34 +30,28 @@ using namespace css;
 namespace {
 
 // Writes the document to path as one whole file: a temporary file in the
-// same folder, renamed over the old file when complete.
+// folder of the file's real place, renamed over the old file (through a
+// link, to its target) when complete, with the old file's mode. A file that
+// may not be written is left as it is.
 void storeWhole(const uno::Reference<frame::XModel>& model, const QString& path, const rtl::OUString& filter)
 {
-    QFileInfo target(path);
-    QString temporary = target.absolutePath() + QStringLiteral("/.~") + target.fileName()
-        + QStringLiteral(".%1.tmp").arg(getpid());
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    FileReplacement file(QFile::encodeName(absolute).toStdString());
+    if (!file.open())
+        throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
+                               .arg(QString::fromLocal8Bit(file.error().c_str())),
+            HResult::Exception);
     uno::Sequence<beans::PropertyValue> args(2);
     args.getArray()[0].Name = "FilterName";
     args.getArray()[0].Value <<= filter;
     args.getArray()[1].Name = "Overwrite";
     args.getArray()[1].Value <<= true;
     uno::Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
-    try {
-        storable->storeToURL(Uno::fileUrl(temporary), args);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    QByteArray from = QFile::encodeName(temporary);
-    QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    struct stat old;
-    if (stat(to.constData(), &old) == 0)
-        chmod(from.constData(), old.st_mode & 07777);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        QFile::remove(temporary);
-        throw EOleSysError(
-            QStringLiteral("The workbook could not be written to %1").arg(path), HResult::Exception);
-    }
+    storable->storeToURL(Uno::fileUrl(QFile::decodeName(file.tempPath().c_str())), args);
+    if (!file.commit())
+        throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
+                               .arg(QString::fromLocal8Bit(file.error().c_str())),
+            HResult::Exception);
     uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
 }
 

@@ -1,13 +1,16 @@
 #include "platform/vcl/IniFile.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/FileReplacement.h"
 
 namespace {
 
@@ -19,11 +22,6 @@ std::string trim(const std::string& s)
         return std::string();
     auto e = s.find_last_not_of(ws);
     return s.substr(b, e - b + 1);
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return Cp932::sameIgnoringCase(a, b);
 }
 
 // "[name]" → name; anything else → false.
@@ -58,107 +56,221 @@ bool keyLine(const std::string& line, std::string& key, std::string& value)
     return true;
 }
 
-// Index range [begin, end) of a section's lines (after its header); begin
-// is npos when the section is missing.
-struct SectionRange {
-    size_t header = std::string::npos;
-    size_t end = 0;
+// Section and key names as they compare: ASCII letters in lower case,
+// double-byte characters as they are.
+std::string folded(const std::string& name)
+{
+    std::string out = name;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (Cp932::isLeadByte(c) && i + 1 < out.size())
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c + ('a' - 'A'));
+    }
+    return out;
+}
+
+// What identifies one version of a file on disk.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified { };
+    bool operator==(const Stamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
 };
 
-SectionRange findSection(const std::vector<std::string>& lines, const std::string& section)
+// Opens path for reading without ever waiting on it (a FIFO with no
+// writer would block an ordinary open); -1 unless it is a regular file.
+int openRegular(const std::string& path, Stamp* stamp)
 {
-    SectionRange r;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string name;
-        if (!sectionHeader(lines[i], name))
-            continue;
-        if (r.header != std::string::npos) {
-            r.end = i;
-            return r;
-        }
-        if (sameName(name, section))
-            r.header = i;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info { };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
     }
-    r.end = lines.size();
-    return r;
+    if (stamp) {
+        stamp->device = info.st_dev;
+        stamp->inode = info.st_ino;
+        stamp->size = info.st_size;
+        stamp->modified = info.st_mtim;
+    }
+    return fd;
+}
+
+bool readAll(int fd, std::string& text)
+{
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 } // namespace
+
+// One parse of the file: its lines and where each section and key is.
+struct TIniFile::Parsed {
+    struct Section {
+        std::size_t header = 0;
+        std::size_t end = 0;
+        // The first line of each key name (folded).
+        std::unordered_map<std::string, std::size_t> keys;
+    };
+
+    Stamp stamp;
+    bool loaded = false;
+    std::vector<std::string> lines;
+    // The line ending of the file and whether its last line ended with one:
+    // a write gives them back unchanged.
+    std::string eol = "\r\n";
+    bool finalEol = true;
+    // The first section of each name (folded); later ones of the same name
+    // are not read, as the profile calls do.
+    std::unordered_map<std::string, Section> sections;
+
+    void parse(const std::string& text);
+    const Section* section(const std::string& name) const
+    {
+        auto it = sections.find(folded(name));
+        return it == sections.end() ? nullptr : &it->second;
+    }
+};
+
+void TIniFile::Parsed::parse(const std::string& text)
+{
+    lines.clear();
+    sections.clear();
+    eol = "\r\n";
+    finalEol = true;
+    std::size_t first = text.find('\n');
+    if (first != std::string::npos && (first == 0 || text[first - 1] != '\r'))
+        eol = "\n";
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            finalEol = false;
+            end = text.size();
+        }
+        std::string line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        begin = end + 1;
+    }
+    Section* current = nullptr;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string name, key, value;
+        if (sectionHeader(lines[i], name)) {
+            if (current)
+                current->end = i;
+            auto [it, added] = sections.try_emplace(folded(name));
+            current = added ? &it->second : nullptr;
+            if (current)
+                current->header = i;
+        } else if (current && keyLine(lines[i], key, value)) {
+            current->keys.try_emplace(folded(key), i);
+        }
+    }
+    if (current)
+        current->end = lines.size();
+}
 
 TIniFile::TIniFile(const std::string& path)
     : m_path(path)
 {
 }
 
+TIniFile::~TIniFile() = default;
+
 bool TIniFile::FileExists() const
 {
     return access(m_path.c_str(), F_OK) == 0;
 }
 
-std::vector<std::string> TIniFile::loadLines() const
+bool TIniFile::Readable() const
 {
-    std::vector<std::string> lines;
-    std::ifstream in(m_path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    m_eol = "\r\n";
-    m_finalEol = true;
-    std::size_t first = text.find('\n');
-    if (first != std::string::npos && (first == 0 || text[first - 1] != '\r'))
-        m_eol = "\n";
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            m_finalEol = false;
-            end = text.size();
-        }
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        begin = end + 1;
-    }
-    return lines;
+    int fd = openRegular(m_path, nullptr);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
-void TIniFile::storeLines(const std::vector<std::string>& lines) const
+const TIniFile::Parsed& TIniFile::parsed() const
 {
-    // Written beside the file and renamed over it, so a failed write never
-    // leaves half a file.
-    std::string tmp = m_path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::runtime_error("cannot write " + m_path);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            out << lines[i];
-            if (i + 1 < lines.size() || m_finalEol)
-                out << m_eol;
-        }
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw std::runtime_error("cannot write " + m_path);
-        }
+    if (!m_parsed)
+        m_parsed = std::make_unique<Parsed>();
+    Parsed& file = *m_parsed;
+    Stamp stamp;
+    int fd = openRegular(m_path, &stamp);
+    if (fd < 0) {
+        file = Parsed();
+        return file;
     }
-    if (std::rename(tmp.c_str(), m_path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error("cannot write " + m_path);
+    if (file.loaded && file.stamp == stamp) {
+        ::close(fd);
+        return file;
     }
+    std::string text;
+    bool ok = readAll(fd, text);
+    ::close(fd);
+    if (!ok)
+        text.clear();
+    file.parse(text);
+    file.stamp = stamp;
+    // A file changed within the stamp's resolution could look unchanged:
+    // only a read that saw its whole size is kept.
+    file.loaded = ok && static_cast<off_t>(text.size()) == stamp.size;
+    return file;
+}
+
+void TIniFile::storeLines(const Parsed& file, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size() || file.finalEol)
+            text += file.eol;
+    }
+    std::string error;
+    bool ok = FileReplacement::Replace(m_path, text, error);
+    m_parsed.reset();
+    if (!ok)
+        throw std::runtime_error(error);
+}
+
+std::size_t TIniFile::keyLineIndex(const Parsed& file, const AnsiString& section, const AnsiString& key) const
+{
+    const Parsed::Section* s = file.section(section);
+    if (!s)
+        return std::string::npos;
+    auto it = s->keys.find(folded(key));
+    return it == s->keys.end() ? std::string::npos : it->second;
 }
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const
 {
-    auto lines = loadLines();
-    SectionRange r = findSection(lines, section);
-    if (r.header == std::string::npos)
+    const Parsed& file = parsed();
+    std::size_t line = keyLineIndex(file, section, key);
+    std::string k, v;
+    if (line == std::string::npos || !keyLine(file.lines[line], k, v))
         return def;
-    for (size_t i = r.header + 1; i < r.end; ++i) {
-        std::string k, v;
-        if (keyLine(lines[i], k, v) && sameName(k, key))
-            return v;
-    }
-    return def;
+    return v;
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& key, int def) const
@@ -187,33 +299,24 @@ QString TIniFile::ReadUnicode(const AnsiString& section, const AnsiString& key, 
 
 bool TIniFile::SectionExists(const AnsiString& section) const
 {
-    return findSection(loadLines(), section).header != std::string::npos;
+    return parsed().section(section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& key) const
 {
-    auto lines = loadLines();
-    SectionRange r = findSection(lines, section);
-    if (r.header == std::string::npos)
-        return false;
-    for (size_t i = r.header + 1; i < r.end; ++i) {
-        std::string k, v;
-        if (keyLine(lines[i], k, v) && sameName(k, key))
-            return true;
-    }
-    return false;
+    return keyLineIndex(parsed(), section, key) != std::string::npos;
 }
 
 std::vector<AnsiString> TIniFile::ReadSectionValues(const AnsiString& section) const
 {
     std::vector<AnsiString> out;
-    auto lines = loadLines();
-    SectionRange r = findSection(lines, section);
-    if (r.header == std::string::npos)
+    const Parsed& file = parsed();
+    const Parsed::Section* s = file.section(section);
+    if (!s)
         return out;
-    for (size_t i = r.header + 1; i < r.end; ++i) {
+    for (size_t i = s->header + 1; i < s->end; ++i) {
         std::string k, v;
-        if (keyLine(lines[i], k, v))
+        if (keyLine(file.lines[i], k, v))
             out.push_back(k + "=" + v);
     }
     return out;
@@ -229,31 +332,33 @@ std::vector<AnsiString> TIniFile::ReadSection(const AnsiString& section) const
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value)
 {
-    auto lines = loadLines();
-    SectionRange r = findSection(lines, section);
+    const Parsed& file = parsed();
+    std::vector<std::string> lines = file.lines;
     std::string newLine = key + "=" + value;
-    if (r.header == std::string::npos) {
+    const Parsed::Section* s = file.section(section);
+    if (!s) {
         if (!lines.empty() && !trim(lines.back()).empty())
             lines.push_back(std::string());
         lines.push_back("[" + section + "]");
         lines.push_back(newLine);
-        storeLines(lines);
+        storeLines(file, lines);
         return;
     }
-    size_t insertAt = r.header + 1;
-    for (size_t i = r.header + 1; i < r.end; ++i) {
+    std::size_t at = keyLineIndex(file, section, key);
+    if (at != std::string::npos) {
+        lines[at] = newLine;
+        storeLines(file, lines);
+        return;
+    }
+    // After the section's last key line.
+    size_t insertAt = s->header + 1;
+    for (size_t i = s->header + 1; i < s->end; ++i) {
         std::string k, v;
-        if (keyLine(lines[i], k, v)) {
-            if (sameName(k, key)) {
-                lines[i] = newLine;
-                storeLines(lines);
-                return;
-            }
+        if (keyLine(lines[i], k, v))
             insertAt = i + 1;
-        }
     }
     lines.insert(lines.begin() + static_cast<long>(insertAt), newLine);
-    storeLines(lines);
+    storeLines(file, lines);
 }
 
 void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& key, int value)
@@ -263,26 +368,22 @@ void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& key, in
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& key)
 {
-    auto lines = loadLines();
-    SectionRange r = findSection(lines, section);
-    if (r.header == std::string::npos)
+    const Parsed& file = parsed();
+    std::size_t at = keyLineIndex(file, section, key);
+    if (at == std::string::npos)
         return;
-    for (size_t i = r.header + 1; i < r.end; ++i) {
-        std::string k, v;
-        if (keyLine(lines[i], k, v) && sameName(k, key)) {
-            lines.erase(lines.begin() + static_cast<long>(i));
-            storeLines(lines);
-            return;
-        }
-    }
+    std::vector<std::string> lines = file.lines;
+    lines.erase(lines.begin() + static_cast<long>(at));
+    storeLines(file, lines);
 }
 
 void TIniFile::EraseSection(const AnsiString& section)
 {
-    auto lines = loadLines();
-    SectionRange r = findSection(lines, section);
-    if (r.header == std::string::npos)
+    const Parsed& file = parsed();
+    const Parsed::Section* s = file.section(section);
+    if (!s)
         return;
-    lines.erase(lines.begin() + static_cast<long>(r.header), lines.begin() + static_cast<long>(r.end));
-    storeLines(lines);
+    std::vector<std::string> lines = file.lines;
+    lines.erase(lines.begin() + static_cast<long>(s->header), lines.begin() + static_cast<long>(s->end));
+    storeLines(file, lines);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,22 @@
 // - the first of duplicate keys wins; lines starting with ';' are comments;
 // - a write changes only the line of its key (or appends it), leaving every
 //   other line of the file as it was, and is stored at once, atomically.
+// The file is parsed once and kept while it is unchanged on disk, so that
+// reading many keys costs one pass over it. Anything but a regular file (a
+// FIFO, a folder) reads as empty at once and is never waited on.
 // The file's bytes are CP932; names and values are handed over as
 // CP932 bytes (AnsiString) or converted from/to Unicode (QString).
 class TIniFile {
 public:
     explicit TIniFile(const std::string& path);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     const std::string& FileName() const { return m_path; }
     bool FileExists() const;
+    // A regular file that can be opened for reading.
+    bool Readable() const;
 
     AnsiString ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const;
     int ReadInteger(const AnsiString& section, const AnsiString& key, int def) const;
@@ -41,12 +50,13 @@ public:
     void EraseSection(const AnsiString& section);
 
 private:
-    std::vector<std::string> loadLines() const;
-    void storeLines(const std::vector<std::string>& lines) const;
+    struct Parsed;
+    // The file as it is on disk now, parsed when it changed.
+    const Parsed& parsed() const;
+    void storeLines(const Parsed& file, const std::vector<std::string>& lines);
+    // The line of key in section, or npos.
+    std::size_t keyLineIndex(const Parsed& file, const AnsiString& section, const AnsiString& key) const;
 
     std::string m_path;
-    // The line ending of the file last loaded and whether its last line
-    // ended with one: a write gives them back unchanged.
-    mutable std::string m_eol = "\r\n";
-    mutable bool m_finalEol = true;
+    mutable std::unique_ptr<Parsed> m_parsed;
 };

@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/FileReplacement.h"
 
 namespace {
 
@@ -127,11 +127,31 @@ std::string dwordText(int value)
     return buffer;
 }
 
+std::string configHome()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!config.startsWith(QLatin1Char('/')))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return QFile::encodeName(config).toStdString();
+}
+
 } // namespace
 
 TRegistry::TRegistry()
-    : TRegistry(DefaultStorePath())
+    : m_path(DefaultStorePath())
 {
+    // Positions stored by earlier versions, inside the data folder, are
+    // read until the first change is stored in the store's own place.
+    struct stat info { };
+    std::string earlier = configHome() + "/Kiotu/registry.ini";
+    if (::stat(m_path.c_str(), &info) != 0 && errno == ENOENT && ::stat(earlier.c_str(), &info) == 0) {
+        m_path = earlier;
+        load();
+        m_path = DefaultStorePath();
+        m_moveAside = false;
+        return;
+    }
+    load();
 }
 
 TRegistry::TRegistry(const std::string& storePath)
@@ -142,10 +162,9 @@ TRegistry::TRegistry(const std::string& storePath)
 
 std::string TRegistry::DefaultStorePath()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!config.startsWith(QLatin1Char('/')))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return QFile::encodeName(config + QStringLiteral("/Kiotu/registry.ini")).toStdString();
+    // A place of its own, as the system's registry is: never the program's
+    // data folder, which only the user makes.
+    return configHome() + "/Kiotu-registry/registry.ini";
 }
 
 void TRegistry::load()
@@ -227,12 +246,9 @@ void TRegistry::store()
                 << "\r\n";
         }
     }
-    const std::string text = out.str();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-        throw ERegistryException(
-            "cannot write the registry file " + m_path + ": " + file.errorString().toStdString());
+    std::string error;
+    if (!FileReplacement::Replace(m_path, out.str(), error))
+        throw ERegistryException("cannot write the registry file: " + error);
 }
 
 void TRegistry::SetRootKey(HKEY root)

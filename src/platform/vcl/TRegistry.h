@@ -26,7 +26,7 @@ enum class TRegDataType {
 };
 
 // The class library's registry object over a registry kept in one file
-// (default: $XDG_CONFIG_HOME/Kiotu/registry.ini; CP932 text):
+// (default: $XDG_CONFIG_HOME/Kiotu-registry/registry.ini; CP932 text):
 //
 //   [HKEY_CURRENT_USER\Software\Kiotu\WindowPos\Kiotu]
 //   "Top"=dword:fffffff6
