@@ -238,10 +238,37 @@ void PracticeSite::start()
         return
             [this, scheme](const httplib::Request& req, httplib::Response& res) { serve(req, res, scheme); };
     };
+    // Posts read their bodies themselves: the library refuses url-encoded
+    // bodies over 8 KB, and a real listing's description is larger.
+    auto postHandlerFor = [this](const std::string& scheme) {
+        return [this, scheme](const httplib::Request& req, httplib::Response& res,
+                   const httplib::ContentReader& content) {
+            httplib::Request whole = req;
+            if (req.is_multipart_form_data()) {
+                httplib::MultipartFormData* part = nullptr;
+                content(
+                    [&](const httplib::MultipartFormData& header) {
+                        part = &whole.files.emplace(header.name, header)->second;
+                        return true;
+                    },
+                    [&](const char* data, std::size_t length) {
+                        if (part)
+                            part->content.append(data, length);
+                        return true;
+                    });
+            } else {
+                content([&](const char* data, std::size_t length) {
+                    whole.body.append(data, length);
+                    return true;
+                });
+            }
+            serve(whole, res, scheme);
+        };
+    };
     for (httplib::Server* server : { m_http.get(), static_cast<httplib::Server*>(m_https.get()) }) {
         const std::string scheme = server == m_http.get() ? "http" : "https";
         server->Get(".*", handlerFor(scheme));
-        server->Post(".*", handlerFor(scheme));
+        server->Post(".*", postHandlerFor(scheme));
     }
     startListener(*m_http, m_options.httpPort, m_httpPort, m_httpThread);
     startListener(*m_https, m_options.httpsPort, m_httpsPort, m_httpsThread);

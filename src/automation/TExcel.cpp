@@ -49,9 +49,12 @@ AnsiString TExcel::CellAddress(int row, int col)
 
 int TExcel::Startup()
 {
+    // Every value of the old application goes, Sheets too: a value kept
+    // would keep the old application alive beside the new one.
     Excel = Variant();
     Book = Variant();
     App = Variant();
+    Sheets = Variant();
     Sheet = Variant();
     try {
         Excel = CreateOleObject("Excel.Application");

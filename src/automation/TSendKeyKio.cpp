@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/vcl/Cp932.h"
 #include "platform/win/KeyCodes.h"
 #include "platform/win/KeySink.h"
 
@@ -93,6 +94,13 @@ BYTE KeyOf(char character)
 bool IsModifierChar(char c)
 {
     return c == '+' || c == '^' || c == '%';
+}
+
+// The bytes of the double-byte character at text: two, or one for a lead
+// byte that ends the string.
+int DoubleByteLength(const char* text)
+{
+    return text[1] != '\0' ? 2 : 1;
 }
 
 bool IsAsciiLetterOrDigit(char c)
@@ -208,6 +216,12 @@ int TSendKeyKio::SendKeys(const char* keys, bool pump, int inGroup)
     HeldKey braceModifier; // a modifier held for the brace that follows it
     while (*p) {
         const char c = *p;
+        if (Cp932::isLeadByte(static_cast<unsigned char>(c))) {
+            // A double-byte character has no key; its second byte (which may
+            // be a backslash, '^', '{' or '~') is no character of its own.
+            p += DoubleByteLength(p);
+            continue;
+        }
         if (IsAsciiLetterOrDigit(c)) {
             SendChar(c);
             ++p;
@@ -249,6 +263,11 @@ int TSendKeyKio::SendKeys(const char* keys, bool pump, int inGroup)
             }
             if (*after == '\0')
                 break; // a modifier at the very end holds nothing
+            if (Cp932::isLeadByte(static_cast<unsigned char>(*after))) {
+                held.release(); // held over a character that has no key
+                p = after + DoubleByteLength(after);
+                continue;
+            }
             SendVKey(KeyOf(*after));
             held.release();
             p = after + 1;

@@ -76,6 +76,30 @@ TEST(SiteFaults, TransportFaultsApplyToTheArmedRouteOnly)
     EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store");
 }
 
+TEST(SiteFaults, AListingsLongDescriptionIsReceivedWhole)
+{
+    SiteClient c;
+    std::string description;
+    for (int i = 0; description.size() < 20000 * 3; ++i)
+        description += i % 50 == 49 ? "\n" : "説"; // 20,000 characters of three bytes each
+    description.resize(20000 * 3 - 1);
+    description += "。";
+    std::string encoded = "description=";
+    for (unsigned char byte : description) {
+        static const char* digits = "0123456789ABCDEF";
+        encoded += '%';
+        encoded += digits[byte >> 4];
+        encoded += digits[byte & 15];
+    }
+    ASSERT_TRUE(c.client.Post("/fixture/submit", encoded, "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(c.client.Post(
+        "/fixture/submit", httplib::MultipartFormDataItems { { "description", description, "", "" } }));
+    auto sent = c.site.records("fixture_submit");
+    ASSERT_EQ(sent.size(), 2u);
+    for (const SiteRecord& record : sent)
+        EXPECT_TRUE(record.field("description") == description) << record.field("description").size();
+}
+
 TEST(SiteFaults, FormPostsAreRecordedInOrderAndUnchanged)
 {
     SiteClient c;

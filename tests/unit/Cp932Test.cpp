@@ -70,3 +70,24 @@ TEST(Cp932, LeftBytesNeverSplitsADoubleByteCharacter)
 }
 
 } // namespace
+
+TEST(Cp932, LastSeparatorIsFoundOnWholeCharacters)
+{
+    struct Case {
+        const char* path; // UTF-8 here
+        std::size_t last; // in CP932 bytes
+    };
+    const Case cases[] = {
+        { "C:\\表\\items.xls", 5 }, // 表 = 0x95 0x5C
+        { "/home/ソ能/items.xls", 10 }, // ソ能 = 0x83 0x5C 0x94 0x5C
+        { "表", std::string::npos },
+        { "/表", 0 },
+        { "a/b/", 3 },
+        { "", std::string::npos },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Cp932::findLastOf(Cp932::fromUtf8(c.path), "/\\"), c.last);
+    }
+    EXPECT_EQ(Cp932::findLastOf("x:y", "/\\:"), 1u);
+}

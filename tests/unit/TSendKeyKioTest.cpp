@@ -94,8 +94,23 @@ const KeyCase kCases[] = {
     { "+(ab",         false, true,  "+SHIFT -SHIFT", -1 },
     { "+(a",          false, true,  "+SHIFT -SHIFT", -1 },
     { "^(",           false, true,  "+CONTROL -CONTROL", -1 },
-    // a double-byte character has no key: its bytes press nothing that exists
-    { "\x82\xA0",     false, false, Press("0xFF", 2), 0 },
+    // a double-byte character types nothing, its second byte neither (here
+    // 'A', '^', '\\', '~', ']' and '{'): ア タ 表 ソ 能 × ‐ ＋ あ
+    { "\x83\x41",     false, false, "", 0 },
+    { "\x83\x5E",     false, false, "", 0 },
+    { "\x95\x5C",     false, false, "", 0 },
+    { "\x83\x5C",     false, false, "", 0 },
+    { "\x94\x5C",     false, false, "", 0 },
+    { "\x81\x7E",     false, false, "", 0 },
+    { "\x81\x5D",     false, false, "", 0 },
+    { "\x81\x7B",     false, true,  "pump", 0 },
+    { "\x82\xA0",     false, false, "", 0 },
+    { "a\x95\x5C" "b", false, false, Press("A") + " " + Press("B"), 0 },
+    { "a\x83\x5E" "b", false, false, Press("A") + " " + Press("B"), 0 },
+    { "+\x83\x41" "b", false, false, "+SHIFT -SHIFT " + Press("B"), 0 },
+    { "+(\x83\x5E" "b)", false, false, "+SHIFT " + Press("B") + " -SHIFT", 0 },
+    { "{UP}\x81\x7B" "UP}", false, false, Press("UP") + " " + Shifted("U") + " " + Shifted("P") + " " + Shifted("]"), 0 },
+    { "a\x83",         false, false, Press("A"), 0 },
 };
 // clang-format on
 

@@ -22,6 +22,9 @@ public:
     void put(const std::string& name, const std::vector<Variant>& args, const Variant& value) override;
     Variant call(const std::string& name, const std::vector<Variant>& args) override;
 
+    // The office the object lives in.
+    const std::shared_ptr<SheetOffice>& office() const { return m_office; }
+
 protected:
     // Each object answers what it knows; the rest raises "unknown name".
     virtual bool tryGet(const std::string& name, const std::vector<Variant>& args, Variant& result);
@@ -29,7 +32,6 @@ protected:
     virtual bool tryCall(const std::string& name, const std::vector<Variant>& args, Variant& result);
 
     SheetOffice::Impl& uno() { return m_office->impl(); }
-    const std::shared_ptr<SheetOffice>& office() const { return m_office; }
 
     static void requireArgs(const std::string& name, const std::vector<Variant>& args, std::size_t count);
     [[noreturn]] static void fail(const QString& message, HRESULT code = HResult::Exception);

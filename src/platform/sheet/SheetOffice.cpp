@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,12 @@ constexpr const char* OfficeProgram = KIOTU_LO_PROGRAM "/soffice.bin";
 // A fresh profile makes the office set itself up and exit with this code
 // once; it is then started again.
 constexpr int ProfileCreatedExit = 81;
+// Profiles tried, the given one and its numbered siblings.
+constexpr int ProfileSlots = 8;
+// The lock file in a profile folder.
+constexpr const char* ProfileLockName = "/.kiotu-office.lock";
+// How long an office that answers gets to end by itself.
+constexpr std::chrono::milliseconds TerminateLimit { 3000 };
 
 // The client's own UNO context, made once for the process and kept to its
 // end (UNO's libraries must outlive every reference).
@@ -66,6 +74,55 @@ std::string defaultProfileDir()
     return QDir(cache).filePath(QStringLiteral("Kiotu/office-profile")).toStdString();
 }
 
+// Takes the lock of a profile folder (made when missing); -1 when a live
+// office (or another start) holds it.
+int lockProfile(const std::string& folder)
+{
+    QDir().mkpath(QString::fromStdString(folder));
+    int fd = ::open((folder + ProfileLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // The lock file's time is when its office started: a document lock
+    // of this profile older than that was left by an office that ended.
+    std::string holder = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) != 0 || ::write(fd, holder.data(), holder.size()) < 0)
+        qWarning("Kiotu: cannot mark the office profile %s", folder.c_str());
+    return fd;
+}
+
+// The first profile of the kind no live office holds, locked.
+std::string takeProfile(const std::string& base, int& lock)
+{
+    for (int slot = 1; slot <= ProfileSlots; ++slot) {
+        std::string folder = slot == 1 ? base : base + "-" + std::to_string(slot);
+        lock = lockProfile(folder);
+        if (lock >= 0)
+            return folder;
+    }
+    throw EOleSysError(
+        QStringLiteral("The spreadsheet application could not be started: every profile is in use"),
+        HResult::ServerUnavailable);
+}
+
+// True when the process is stopped (a signal or a debugger).
+bool processStopped(pid_t pid)
+{
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!file)
+        return false;
+    char buffer[512] = {};
+    std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    const char* close = std::strrchr(buffer, ')'); // the name may hold anything but ends there
+    if (n == 0 || !close || close[1] != ' ')
+        return false;
+    return close[2] == 'T' || close[2] == 't';
+}
+
 std::string uniquePipeName()
 {
     static std::atomic<int> counter { 0 };
@@ -92,6 +149,7 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     bool endWithProgram = impl.options.endWithProgram;
+    int profileLock = impl.profileLock;
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
@@ -102,6 +160,7 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
                 _exit(127);
         }
         std::signal(SIGPIPE, SIG_DFL); // the office gets the default back
+        fcntl(profileLock, F_SETFD, 0); // the office holds its profile while it lives
         int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             // The office's own chatter stays out of the program's output.
@@ -148,9 +207,18 @@ bool SheetOffice::Impl::processAlive()
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid || (r < 0 && errno == ECHILD)) {
         ended = true;
+        releaseProfile();
         return false;
     }
     return true;
+}
+
+void SheetOffice::Impl::releaseProfile()
+{
+    if (profileLock >= 0) {
+        ::close(profileLock);
+        profileLock = -1;
+    }
 }
 
 void SheetOffice::Impl::requireRunning()
@@ -176,8 +244,9 @@ void SheetOffice::Impl::raise(const uno::Exception& e, bool disposed)
     throw EOleSysError(Uno::toQString(e.Message), HResult::Exception);
 }
 
-void SheetOffice::Impl::raiseBusy() const
+void SheetOffice::Impl::raiseBusy()
 {
+    unanswered = true;
     throw EOleSysError(QStringLiteral("The spreadsheet application did not answer in time (call rejected)"),
         HResult::CallRejected);
 }
@@ -192,8 +261,9 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
     ignoreBrokenPipes();
     auto impl = std::make_unique<Impl>();
     impl->options = options;
-    std::string profile = options.profileDir.empty() ? defaultProfileDir() : options.profileDir;
-    QDir().mkpath(QString::fromStdString(profile));
+    std::string base = options.profileDir.empty() ? defaultProfileDir() : options.profileDir;
+    std::string profile = takeProfile(base, impl->profileLock);
+    impl->profileDir = profile;
     impl->profileUrl = Uno::toQString(Uno::fileUrl(QString::fromStdString(profile))).toStdString();
     impl->pipeName = uniquePipeName();
     impl->pid = spawnOffice(*impl);
@@ -252,22 +322,24 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
 SheetOffice::~SheetOffice()
 {
     Impl& d = *m_impl;
-    if (d.processAlive()) {
+    if (answering()) {
         auto desktop = d.desktop;
+        auto asked = std::make_shared<bool>(false);
         try {
             d.runner.run(
-                [desktop] {
+                [desktop, asked] {
                     if (desktop.is())
-                        desktop->terminate();
+                        *asked = desktop->terminate();
                 },
-                std::chrono::milliseconds(3000));
+                TerminateLimit);
         } catch (...) {
         }
-        for (int i = 0; i < 60 && d.processAlive(); ++i)
+        for (int i = 0; *asked && i < TerminateLimit / std::chrono::milliseconds(50) && d.processAlive(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (d.processAlive())
-            kill();
     }
+    // One that does not answer, or did not end, is ended by its id.
+    kill();
+    d.releaseProfile();
 }
 
 pid_t SheetOffice::pid() const
@@ -280,15 +352,46 @@ bool SheetOffice::running() const
     return m_impl->processAlive();
 }
 
+bool SheetOffice::answering() const
+{
+    return m_impl->processAlive() && !m_impl->unanswered && !processStopped(m_impl->pid);
+}
+
+const std::string& SheetOffice::profileDir() const
+{
+    return m_impl->profileDir;
+}
+
+bool SheetOffice::ownProfile(const std::string& profileDir)
+{
+    return access((profileDir + ProfileLockName).c_str(), F_OK) == 0;
+}
+
+bool SheetOffice::profileHeld(const std::string& profileDir, struct timespec* since)
+{
+    int fd = ::open((profileDir + ProfileLockName).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    struct stat info { };
+    if (since && fstat(fd, &info) == 0)
+        *since = info.st_mtim;
+    ::close(fd);
+    return held;
+}
+
 void SheetOffice::kill()
 {
     Impl& d = *m_impl;
     if (d.ended)
         return;
+    if (!d.processAlive())
+        return;
     ::kill(d.pid, SIGKILL);
     int status = 0;
     waitpid(d.pid, &status, 0);
     d.ended = true;
+    d.releaseProfile();
 }
 
 const SheetOffice::Options& SheetOffice::options() const

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <ctime>
+
 #include <sys/types.h>
 
 // How the office is started: headless (tests, no window) or with its window
@@ -16,12 +18,20 @@ enum class SheetDisplay {
 // One office process (soffice.bin, started directly so that its process id
 // is the office's own) with a profile of its own, and the UNO connection to
 // it over a pipe. The process is ended when the object goes: terminated
-// through UNO, then killed by its id when it does not exit.
+// through UNO, then killed by its id when it does not exit; one that no
+// longer answers is killed at once.
+//
+// A profile is held by the office running on it (a lock the office process
+// inherits): an office started on a profile that another one holds would
+// hand its arguments to that one and exit. So a start takes the first
+// profile that no live office holds: the given folder, else the same name
+// with "-2", "-3" ... (a new profile starts slowly once, then fast).
 class SheetOffice {
 public:
     struct Options {
         SheetDisplay display = SheetDisplay::Visible;
-        // The office's user profile folder; empty: one under the user's cache.
+        // The office's user profile folder (the first of its kind, see
+        // above); empty: one under the user's cache.
         std::string profileDir;
         // Time limits of ordinary calls and of document calls (open, save,
         // close, quit); a call past its limit fails as rejected by a busy
@@ -46,6 +56,15 @@ public:
     pid_t pid() const;
     // False once the process has exited (or was told to quit).
     bool running() const;
+    // Running and answering: no call ran past its limit, not stopped.
+    bool answering() const;
+    // The profile folder this office runs on.
+    const std::string& profileDir() const;
+    // True when a live office holds the profile folder (of any program);
+    // since: when that office started.
+    static bool profileHeld(const std::string& profileDir, struct timespec* since = nullptr);
+    // True when the folder is a profile this program's offices run on.
+    static bool ownProfile(const std::string& profileDir);
     // Kills the process by its id and reaps it.
     void kill();
     const Options& options() const;

@@ -21,11 +21,19 @@ struct SheetOffice::Impl {
     Options options;
     pid_t pid = -1;
     std::string pipeName;
+    std::string profileDir;
     std::string profileUrl;
     std::atomic<bool> ended { false };
+    // A call ran past its time limit: the office is hung or stopped.
+    std::atomic<bool> unanswered { false };
+    // The lock on the profile (flock), shared with the office process so
+    // that the profile counts as held while the office lives; -1 when let go.
+    int profileLock = -1;
     css::uno::Reference<css::uno::XComponentContext> remote;
     css::uno::Reference<css::frame::XDesktop2> desktop;
     UnoCallRunner runner;
+
+    ~Impl() { releaseProfile(); }
 
     // Runs f (which must hold everything it uses by value: after its time
     // limit it runs on alone) and maps what goes wrong to automation
@@ -47,14 +55,16 @@ struct SheetOffice::Impl {
         }
         if (!finished)
             raiseBusy();
+        unanswered = false;
         return *result;
     }
 
-    // False once the process has exited; reaps it.
+    // False once the process has exited; reaps it and lets the profile go.
     bool processAlive();
     void requireRunning();
     [[noreturn]] void raise(const css::uno::Exception& e, bool disposed);
-    [[noreturn]] void raiseBusy() const;
+    [[noreturn]] void raiseBusy();
+    void releaseProfile();
 };
 
 // Conversions at the UNO boundary.

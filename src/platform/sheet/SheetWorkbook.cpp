@@ -19,6 +19,7 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -80,13 +81,14 @@ bool cursorFromViewData(const QString& data, sal_Int32& column, sal_Int32& row)
 } // namespace
 
 SheetWorkbook::SheetWorkbook(std::shared_ptr<SheetAppState> state, std::shared_ptr<SheetDocument> document,
-    QString path, rtl::OUString filter, bool inApplicationWindow)
+    QString path, rtl::OUString filter, bool inApplicationWindow, bool readOnly)
     : SheetObject(state->office)
     , m_state(std::move(state))
     , m_document(std::move(document))
     , m_path(std::move(path))
     , m_filter(std::move(filter))
     , m_inApplicationWindow(inApplicationWindow)
+    , m_readOnly(readOnly)
 {
 }
 
@@ -108,6 +110,28 @@ void SheetWorkbook::requireOpen() const
 {
     if (m_closed)
         fail(QStringLiteral("The workbook has been closed"), HResult::Disconnected);
+}
+
+std::shared_ptr<SheetAppState> SheetWorkbook::state() const
+{
+    auto app = m_state.lock();
+    if (!app)
+        fail(QStringLiteral("The application of the workbook has been released"), HResult::Disconnected);
+    return app;
+}
+
+void SheetWorkbook::requireWritable(const QString& path) const
+{
+    if (!m_readOnly)
+        return;
+    QFileInfo target(path);
+    QFileInfo own(m_path);
+    bool same = target.absoluteFilePath() == own.absoluteFilePath()
+        || (target.exists() && target.canonicalFilePath() == own.canonicalFilePath());
+    if (same)
+        fail(QStringLiteral(
+            "%1 is open read-only (write-protected, or in use by another office): it cannot be saved")
+                 .arg(m_path));
 }
 
 Variant SheetWorkbook::activeSheet()
@@ -156,6 +180,7 @@ void SheetWorkbook::save()
     requireOpen();
     if (m_path.isEmpty())
         fail(QStringLiteral("The workbook has no file yet: save it with SaveAs first"));
+    requireWritable(m_path);
     auto model = m_document->model();
     QString path = m_path;
     rtl::OUString filter = m_filter.isEmpty() ? filterFor(path) : m_filter;
@@ -175,9 +200,10 @@ void SheetWorkbook::saveAs(const QString& name)
     // A name without an extension gets the default workbook's, as the
     // automation server this one stands in for does.
     const QString path = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".xlsx") : name;
+    requireWritable(path);
     // With alerts on the user would be asked before a file is replaced;
     // there is no one to ask here, so that answer is no.
-    if (m_state->displayAlerts && QFileInfo::exists(path))
+    if (state()->displayAlerts && QFileInfo::exists(path))
         fail(QStringLiteral("%1 already exists").arg(path));
     rtl::OUString filter = filterFor(path);
     if (filter.isEmpty())
@@ -192,15 +218,17 @@ void SheetWorkbook::saveAs(const QString& name)
         true);
     m_path = absolute;
     m_filter = filter;
+    m_readOnly = false;
 }
 
 void SheetWorkbook::close()
 {
     requireOpen();
     auto model = m_document->model();
-    auto frame = m_state->frame;
+    auto app = state();
+    auto frame = app->frame;
     bool inWindow = m_inApplicationWindow && frame.is();
-    bool hidden = m_state->headless() || !m_state->visible;
+    bool hidden = app->headless() || !app->visible;
     auto empty = std::make_shared<uno::Reference<lang::XComponent>>();
     uno().call(
         [model, frame, inWindow, hidden, empty] {
@@ -208,15 +236,21 @@ void SheetWorkbook::close()
             uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
             if (inWindow)
                 *empty = SheetWindow::loadEmpty(frame, hidden); // the window stays, now empty
-            else
+            // Closed for good, also when the window took another document:
+            // its lock file beside the workbook goes with it.
+            try {
                 uno::Reference<util::XCloseable>(model, uno::UNO_QUERY_THROW)->close(true);
+            } catch (const lang::DisposedException&) {
+                if (!inWindow)
+                    throw;
+            }
             return Variant();
         },
         true);
     m_closed = true;
     if (inWindow)
-        m_state->placeholder = *empty;
-    auto& books = m_state->workbooks;
+        app->placeholder = *empty;
+    auto& books = app->workbooks;
     books.erase(std::remove_if(books.begin(), books.end(), [this](const auto& b) { return b.get() == this; }),
         books.end());
 }

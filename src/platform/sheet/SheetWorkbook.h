@@ -9,11 +9,12 @@
 // An open workbook (Excel's Workbook): Sheets, ActiveSheet, Name,
 // FullName, Saved, Save, SaveAs(path), Close. Saving writes a temporary
 // file beside the workbook and renames it over the old one, so that the
-// file on disk is always a whole version, the old or the new.
+// file on disk is always a whole version, the old or the new. A workbook
+// opened read-only is never saved to its own file.
 class SheetWorkbook : public SheetObject {
 public:
     SheetWorkbook(std::shared_ptr<SheetAppState> state, std::shared_ptr<SheetDocument> document, QString path,
-        rtl::OUString filter, bool inApplicationWindow);
+        rtl::OUString filter, bool inApplicationWindow, bool readOnly = false);
 
     // The office's filter for a file name's extension ("" when unknown).
     static rtl::OUString filterFor(const QString& path);
@@ -30,14 +31,21 @@ protected:
 
 private:
     void requireOpen() const;
+    // Fails when path is the file of a workbook opened read-only.
+    void requireWritable(const QString& path) const;
     void save();
     void saveAs(const QString& path);
     void close();
 
-    std::shared_ptr<SheetAppState> m_state;
+    // The application's state, which holds the open workbooks: held weakly,
+    // so that an application let go with a workbook open does not keep
+    // itself (and its office) alive through it.
+    std::shared_ptr<SheetAppState> state() const;
+    std::weak_ptr<SheetAppState> m_state;
     std::shared_ptr<SheetDocument> m_document;
     QString m_path;
     rtl::OUString m_filter;
     bool m_inApplicationWindow;
+    bool m_readOnly;
     bool m_closed = false;
 };

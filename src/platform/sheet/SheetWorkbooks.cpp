@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/sheet/SheetLockFile.h"
 #include "platform/sheet/SheetWindow.h"
 #include "platform/sheet/SheetWorkbook.h"
 
@@ -12,6 +13,9 @@
 using namespace css;
 
 namespace {
+
+constexpr QFileDevice::Permissions WriteBits
+    = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 struct Opened {
     uno::Reference<frame::XModel> model;
@@ -27,7 +31,7 @@ SheetWorkbooks::SheetWorkbooks(std::shared_ptr<SheetAppState> state)
 {
 }
 
-Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path)
+Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path, bool readOnly)
 {
     SheetWindow::ensure(*m_state);
     auto desktop = uno().desktop;
@@ -37,8 +41,13 @@ Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path)
     bool hidden = m_state->headless() || !m_state->visible;
     auto opened = std::make_shared<Opened>();
     uno().call(
-        [desktop, context, frame, placeholder, hidden, url, opened] {
+        [desktop, context, frame, placeholder, hidden, url, readOnly, opened] {
             auto args = SheetWindow::loadArguments(context, frame, hidden);
+            if (readOnly) {
+                args.realloc(args.getLength() + 1);
+                args.getArray()[args.getLength() - 1].Name = "ReadOnly";
+                args.getArray()[args.getLength() - 1].Value <<= true;
+            }
             uno::Reference<lang::XComponent> component;
             if (placeholder.is()) {
                 // The empty window takes the workbook.
@@ -74,7 +83,7 @@ Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path)
         m_state->placeholder.clear();
     rtl::OUString filter = opened->filter.isEmpty() ? SheetWorkbook::filterFor(path) : opened->filter;
     auto book = std::make_shared<SheetWorkbook>(
-        m_state, std::make_shared<SheetDocument>(opened->model), path, filter, opened->inWindow);
+        m_state, std::make_shared<SheetDocument>(opened->model), path, filter, opened->inWindow, readOnly);
     m_state->workbooks.push_back(book);
     return Variant(DispatchPtr(book));
 }
@@ -106,11 +115,16 @@ bool SheetWorkbooks::tryCall(const std::string& name, const std::vector<Variant>
         QFileInfo file(path);
         if (!file.isFile())
             fail(QStringLiteral("%1 could not be found").arg(path));
-        result = open(Uno::fileUrl(path), file.absoluteFilePath());
+        // A file that may not be written, or that another office has open,
+        // is opened read-only, and every save of it fails.
+        QFileInfo real(file.canonicalFilePath());
+        bool readOnly = !real.isWritable() || (real.permissions() & WriteBits) == 0
+            || SheetLockFile::heldByAnother(real.absoluteFilePath());
+        result = open(Uno::fileUrl(path), file.absoluteFilePath(), readOnly);
         return true;
     }
     if (memberIs(name, "Add")) {
-        result = open("private:factory/scalc", QString());
+        result = open("private:factory/scalc", QString(), false);
         return true;
     }
     return false;

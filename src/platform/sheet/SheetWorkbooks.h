@@ -16,7 +16,7 @@ protected:
 
 private:
     // url: a file URL, or the factory URL of a new workbook.
-    Variant open(const rtl::OUString& url, const QString& path);
+    Variant open(const rtl::OUString& url, const QString& path, bool readOnly);
 
     std::shared_ptr<SheetAppState> m_state;
 };

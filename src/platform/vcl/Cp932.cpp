@@ -1,6 +1,7 @@
 #include "platform/vcl/Cp932.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -138,6 +139,18 @@ std::size_t findChar(const AnsiString& text, char c, std::size_t from)
             ++i;
     }
     return AnsiString::npos;
+}
+
+std::size_t findLastOf(const AnsiString& text, const char* chars)
+{
+    std::size_t found = AnsiString::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::strchr(chars, text[i]) && text[i] != '\0')
+            found = i;
+        else if (isLeadByte(static_cast<unsigned char>(text[i])))
+            ++i;
+    }
+    return found;
 }
 
 } // namespace Cp932

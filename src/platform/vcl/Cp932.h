@@ -35,4 +35,9 @@ bool sameIgnoringCase(const AnsiString& a, const AnsiString& b);
 // npos when there is none.
 std::size_t findChar(const AnsiString& text, char c, std::size_t from = 0);
 
+// The offset of the last single-byte character of text that is one of
+// chars, skipping the second bytes of double-byte characters ("表" ends in
+// a backslash); npos when there is none.
+std::size_t findLastOf(const AnsiString& text, const char* chars);
+
 } // namespace Cp932
