@@ -45,12 +45,12 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
 
     NamedMutex mutex(QStringLiteral("Kiotu"));
-    if (mutex.Open()) {
+    // Held, unclosed, until the process ends. A create that fails means
+    // another start took it in between: this start is the second one.
+    if (mutex.Open() || !mutex.Create()) {
         FrontOtherInstance(mutex);
         return 0;
     }
-    // Held, unclosed, until the process ends.
-    mutex.Create();
     mutex.OnFrontRequest(ComeToFront);
 
     RegisterBrowserServers();

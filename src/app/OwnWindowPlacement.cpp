@@ -1,5 +1,7 @@
 #include "app/OwnWindowPlacement.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 OwnWindowPlacement::OwnWindowPlacement(QWidget* own)
@@ -59,9 +61,11 @@ bool OwnWindowPlacement::setNormalRect(HWND window, const RECT& rect)
     if (!isOwn(window))
         return m_previous.setNormalRect(window, rect);
     // The bar is borderless: its frame is its client area.
-    m_own->move(int(rect.left), int(rect.top));
+    // Qt's geometry is int: huge stored values are held to what it takes.
+    auto fit = [](long v) { return int(std::clamp(v, long(-QWIDGETSIZE_MAX), long(QWIDGETSIZE_MAX))); };
+    m_own->move(fit(rect.left), fit(rect.top));
     if (m_own->minimumSize() != m_own->maximumSize())
-        m_own->resize(int(rect.right - rect.left), int(rect.bottom - rect.top));
+        m_own->resize(fit(rect.right - rect.left), fit(rect.bottom - rect.top));
     return true;
 }
 

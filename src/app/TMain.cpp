@@ -100,7 +100,8 @@ TMain::TMain(QWidget* Owner, const QString& programFolder)
     Animate1->hide();
 
     const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
-    ExeFolder = QFile::encodeName(folder).toStdString() + "/";
+    // An 8-bit text like every other: CP932 (a folder named 表 stays whole).
+    ExeFolder = Cp932::fromUnicode(folder) + "/";
     QDir::setCurrent(folder);
 
     loadPictures();
@@ -215,7 +216,7 @@ void TMain::Timer1Timer(TObject*)
     }
     delete ini;
 
-    const QString clip = QFile::decodeName(QByteArray::fromStdString(ExeFolder + "here.avi"));
+    const QString clip = Cp932::toUnicode(ExeFolder + "here.avi");
     if (QFile::exists(clip) && Animate1->SetFileName(clip)) {
         Animate1->move(CategoryMarkLeft, CategoryMarkTop);
         Animate1->show();

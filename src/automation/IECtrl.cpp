@@ -203,8 +203,9 @@ BOOL IECtrl::PlaceWindow(HWND window, int height, int width, int top, int left)
     placement.showCmd = SW_SHOW;
     placement.rcNormalPosition.left = left;
     placement.rcNormalPosition.top = top;
-    placement.rcNormalPosition.right = left + width;
-    placement.rcNormalPosition.bottom = top + height;
+    // In the rectangle's own width: huge stored sizes must not overflow.
+    placement.rcNormalPosition.right = static_cast<long>(left) + width;
+    placement.rcNormalPosition.bottom = static_cast<long>(top) + height;
     return SetWindowPlacement(window, &placement);
 }
 

@@ -18,9 +18,11 @@
 #include <QWidget>
 
 #include "automation/TSendKeyKio.h"
+#include "platform/win/KeySink.h"
 #include "platform/win/XTestKeySink.h"
 #include "tests/support/DesktopSession.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -156,6 +158,14 @@ TEST_F(SendKeysTest, NamedKeysArriveAsThoseKeys)
          "{ESC}{CLEAR}{ENTER}",
         true, [&] { return recorder.keys.size() >= expected.size(); });
     EXPECT_EQ(recorder.keys, expected);
+
+    // The lent codes are given back when the sender goes (the program ends).
+    KeySink::closeDefault();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    for (KeySym lent : { XK_F13, XK_F16, XK_Break })
+        EXPECT_EQ(XKeysymToKeycode(display, lent), 0) << XKeysymToString(lent);
+    XCloseDisplay(display);
 }
 
 TEST_F(SendKeysTest, CapsLockKeyTogglesCapsLock)
@@ -167,11 +177,13 @@ TEST_F(SendKeysTest, CapsLockKeyTogglesCapsLock)
 
 TEST_F(SendKeysTest, TypesNothingForADoubleByteCharacter)
 {
-    // "aあb" in CP932
+    // "aあb表cタd" in CP932: 表 ends in a backslash, タ in '^'
     Send("a\x82\xA0"
-         "b",
-        true, [&] { return field->text() == QStringLiteral("ab"); });
-    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+         "b\x95\x5C"
+         "c\x83\x5E"
+         "d",
+        true, [&] { return field->text() == QStringLiteral("abcd"); });
+    EXPECT_EQ(field->text(), QStringLiteral("abcd"));
 }
 
 TEST_F(SendKeysTest, ArrowsMoveAClosedList)

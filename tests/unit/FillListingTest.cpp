@@ -278,6 +278,23 @@ TEST_F(FillListing, ItemSetWritesEveryDefinitionTheSlotAndSends)
     EXPECT_EQ(page.rows("PayName"), 2);
 }
 
+TEST_F(FillListing, AnIndexThatIsNoNumberStopsTheItemSetBeforeAnyRowIsAdded)
+{
+    for (fl& definition : main.ShuppinFields->Definitions)
+        if (definition.Kind == TShuppinFields::KindCombo)
+            definition.Value = "2x";
+    main.SetShuppinClick(nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("2x"))) << lastMessage().toStdString();
+    EXPECT_EQ(page.rows("BankName"), 1);
+    EXPECT_EQ(page.rows("PayName"), 1);
+    EXPECT_EQ(main.ShuppinFields->BankDefaultNum, 1);
+    EXPECT_EQ(main.ShuppinFields->KessaiDefaultNum, 1);
+    EXPECT_TRUE(page.focused.empty());
+    EXPECT_EQ(page.submits, 0);
+    EXPECT_TRUE(main.SetShuppin->isEnabled());
+}
+
 TEST_F(FillListing, NothingSentWhenSendingIsOff)
 {
     main.SendSelect->SetItemIndex(1);

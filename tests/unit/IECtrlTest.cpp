@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,12 @@ TEST(IECtrlPlacementTest, PlacesAndReadsTheNormalRectangle)
     IECtrl driver;
     EXPECT_TRUE(driver.PlaceWindow(w, 100, 200, 10, 20));
     EXPECT_EQ(windows.window(w).normal, (RECT { 20, 10, 220, 110 }));
+
+    // Huge stored sizes: the sums do not overflow into the negative.
+    const int huge = std::numeric_limits<int>::max();
+    EXPECT_TRUE(driver.PlaceWindow(w, huge, huge, huge - 1, 1));
+    EXPECT_EQ(windows.window(w).normal, (RECT { 1, huge - 1, 1L + huge, long(huge) - 1 + huge }));
+    EXPECT_TRUE(driver.PlaceWindow(w, 100, 200, 10, 20));
 
     // a maximised window reports where it returns to
     windows.window(w).maximized = true;

@@ -156,10 +156,15 @@ TEST_F(ItemWorkbookTest, ExtensionsAreComparedWithoutCase)
         { "/a/b.c/items", "" },
         { "/a/items.xlsx.csv", ".csv" },
         { "C:\\b.d\\items", "" },
+        // 表 and ソ end in a backslash, which splits nothing
+        { "/a/\x95\x5C.xls", ".xls" },
+        { "/a/b.\x83\x5C", ".\x83\x5C" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ItemWorkbook::FileExtension(c.path), c.extension) << c.path;
     EXPECT_EQ(ItemWorkbook::FileFolder("/home/seller/books/items.xls"), "/home/seller/books/");
+    EXPECT_EQ(ItemWorkbook::FileFolder(Cp932::fromUtf8("/home/表/ソ能.xls")), Cp932::fromUtf8("/home/表/"));
+    EXPECT_EQ(ItemWorkbook::FileFolder(Cp932::fromUtf8("C:\\出品\\表.xls")), Cp932::fromUtf8("C:\\出品\\"));
 }
 
 TEST_F(ItemWorkbookTest, CancelledDialogReleasesTheLockAndAttachesNothing)

@@ -20,6 +20,7 @@
 
 #include "app/TMainForInst1.h"
 #include "app/TMinForm1.h"
+#include "platform/vcl/Cp932.h"
 #include "tests/support/FakeWindowSystem.h"
 
 namespace {
@@ -117,6 +118,19 @@ TEST(TMainView, OpensOnTheSubPanelShapedBySeeThroughRed)
     EXPECT_FALSE(shape.contains(QPoint(700, 5))) << "pure red must be see-through";
     EXPECT_TRUE(shape.contains(QPoint(700, 15)));
     EXPECT_TRUE(shape.contains(QPoint(100, 5)));
+}
+
+TEST(TMainView, ProgramFolderIsHeldInTheCodePage)
+{
+    FakeWindowSystem windows;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("表")); // its second byte is a backslash
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto bar = std::make_unique<TMainForInst1>(nullptr, folder);
+    bar->Timer4->stop();
+    bar->Timer1->stop();
+    EXPECT_EQ(bar->ExeFolder, Cp932::fromUnicode(folder) + "/");
+    EXPECT_EQ(Cp932::toUnicode(bar->ExeFolder), folder + QStringLiteral("/"));
 }
 
 TEST(TMainView, AnyMissingPictureGivesTheFallbackBarOnTheMainPanel)

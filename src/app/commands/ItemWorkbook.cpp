@@ -20,12 +20,6 @@ const QString RestartAdvice
                      "１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]ボタンで再度起動して下さい。"
                      "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]ボタンを\n"
                      "クリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
-
-bool isPathSeparator(char c)
-{
-    return c == '/' || c == '\\' || c == ':';
-}
-
 } // namespace
 
 ItemWorkbook::ItemWorkbook(Members members, Bar& bar)
@@ -34,20 +28,19 @@ ItemWorkbook::ItemWorkbook(Members members, Bar& bar)
 {
 }
 
+// Both on whole characters: the second byte of a double-byte character
+// ("表" ends in a backslash) is no separator.
 AnsiString ItemWorkbook::FileExtension(const AnsiString& path)
 {
-    for (std::size_t i = path.size(); i-- > 0;) {
-        if (path[i] == '.')
-            return path.substr(i);
-        if (isPathSeparator(path[i]))
-            break;
-    }
-    return AnsiString();
+    std::size_t separator = Cp932::findLastOf(path, "/\\:");
+    std::size_t from = separator == AnsiString::npos ? 0 : separator + 1;
+    std::size_t dot = Cp932::findLastOf(path.substr(from), ".");
+    return dot == AnsiString::npos ? AnsiString() : path.substr(from + dot);
 }
 
 AnsiString ItemWorkbook::FileFolder(const AnsiString& path)
 {
-    std::size_t last = path.find_last_of("/\\");
+    std::size_t last = Cp932::findLastOf(path, "/\\");
     return last == AnsiString::npos ? AnsiString() : path.substr(0, last + 1);
 }
 

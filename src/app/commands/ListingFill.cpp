@@ -78,6 +78,11 @@ void ListingFill::itemSet()
         return;
     }
 
+    // Every value is checked before a row is added or a count raised.
+    if (fields.CheckIndexValues() == -1) {
+        m_bar.EnableControls(true);
+        return;
+    }
     int banks = fields.BankNameNum - fields.BankDefaultNum;
     if (banks > 0)
         fields.BankDefaultNum += AddFormBlocks("auc_add_bkform", banks);

@@ -204,13 +204,8 @@ AnsiString TShuppinFields::GetFieldName(int n)
     return Definitions[n].Name;
 }
 
-int TShuppinFields::SetFields(int mode)
+int TShuppinFields::CheckIndexValues() const
 {
-    int form = findListingForm();
-    if (form < 0) {
-        ShowMessage(sjis("セットできるフォームが有りません"));
-        return -1;
-    }
     // A list or group index that is not a number would be written as
     // something else; the fill stops before it changes the page.
     for (const fl& definition : Definitions) {
@@ -224,6 +219,18 @@ int TShuppinFields::SetFields(int mode)
             return -1;
         }
     }
+    return 0;
+}
+
+int TShuppinFields::SetFields(int mode)
+{
+    int form = findListingForm();
+    if (form < 0) {
+        ShowMessage(sjis("セットできるフォームが有りません"));
+        return -1;
+    }
+    if (CheckIndexValues() == -1)
+        return -1;
 
     // The auction sales mode: a space checks the focused radio button.
     SetForegroundWindow(BrowserWnd);

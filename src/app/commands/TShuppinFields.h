@@ -46,6 +46,10 @@ public:
     // listing form (mode 0) or relisting form (mode 1); the index of the
     // form filled, or -1 after its message.
     int SetFields(int mode);
+    // Every COMBO and RADIO value must be an index (a decimal number); -1
+    // after the message naming the first that is not. Checked before
+    // anything on the page changes.
+    int CheckIndexValues() const;
 
     static int KindOfTypeWord(const AnsiString& word);
 

@@ -1,5 +1,6 @@
 #include "platform/win/X11WindowSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -330,10 +331,14 @@ bool X11WindowSystem::setNormalRect(HWND window, const RECT& rect)
     if (maximized(window))
         return true; // it comes back to the rectangle when restored
     Extents frame = frameExtents(window);
-    long x = rect.left + frame.left;
-    long y = rect.top + frame.top;
-    long width = std::max(1L, rect.right - rect.left - frame.left - frame.right);
-    long height = std::max(1L, rect.bottom - rect.top - frame.top - frame.bottom);
+    // The protocol's coordinates and sizes are 16-bit: larger ones are
+    // taken as the largest there are, never cut to their low bits.
+    auto coordinate = [](long v) { return std::clamp(v, -32768L, 32767L); };
+    auto size = [](long v) { return std::clamp(v, 1L, 32767L); };
+    long x = coordinate(rect.left + frame.left);
+    long y = coordinate(rect.top + frame.top);
+    long width = size(rect.right - rect.left - frame.left - frame.right);
+    long height = size(rect.bottom - rect.top - frame.top - frame.bottom);
     {
         XErrorTrap trap(m_display);
         if (managed(window)) {

@@ -144,7 +144,18 @@ XTestKeySink::XTestKeySink(_XDisplay* display)
 {
 }
 
-XTestKeySink::~XTestKeySink() = default;
+XTestKeySink::~XTestKeySink()
+{
+    // The codes lent to keys the layout lacks are given back: once the
+    // program ends the display's keyboard is the user's as it was.
+    if (!m_display || m_lentKeycodes.empty())
+        return;
+    for (const auto& entry : m_lentKeycodes) {
+        KeySym none = NoSymbol;
+        XChangeKeyboardMapping(m_display.get(), static_cast<int>(entry.second), 1, &none, 1);
+    }
+    XSync(m_display.get(), False);
+}
 
 void XTestKeySink::keyDown(BYTE vk)
 {
