@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/TShuppinFields.h"
+#include "app/commands/TShuppinFields.h"
 #include "libs/quenta/FieldsDefineOptions.h"
 #include "libs/quenta/IniSettingDialog.h"
 #include "platform/vcl/Cp932.h"

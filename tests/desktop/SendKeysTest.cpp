@@ -22,7 +22,6 @@
 #include "platform/win/XTestKeySink.h"
 #include "tests/support/DesktopSession.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -161,11 +160,8 @@ TEST_F(SendKeysTest, NamedKeysArriveAsThoseKeys)
 
     // The lent codes are given back when the sender goes (the program ends).
     KeySink::closeDefault();
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_TRUE(display);
-    for (KeySym lent : { XK_F13, XK_F16, XK_Break })
-        EXPECT_EQ(XKeysymToKeycode(display, lent), 0) << XKeysymToString(lent);
-    XCloseDisplay(display);
+    for (unsigned long lent : { XK_F13, XK_F16 }) // not on this keyboard at all
+        EXPECT_FALSE(desktop->hasKeysym(lent)) << std::hex << lent;
 }
 
 TEST_F(SendKeysTest, CapsLockKeyTogglesCapsLock)

@@ -299,6 +299,11 @@ bool DesktopSession::capsLock()
     return (state.locked_mods & LockMask) != 0;
 }
 
+bool DesktopSession::hasKeysym(unsigned long keysym)
+{
+    return XKeysymToKeycode(m_connection.get(), keysym) != 0;
+}
+
 void DesktopSession::setCapsLock(bool on)
 {
     XkbLockModifiers(m_connection.get(), XkbUseCoreKbd, LockMask, on ? LockMask : 0);

@@ -31,6 +31,8 @@ public:
 
     // The keyboard as the X server sees it.
     bool capsLock();
+    // True when some key code of the display's keyboard has the symbol.
+    bool hasKeysym(unsigned long keysym);
     void setCapsLock(bool on);
     // The modifier bits (ShiftMask, ControlMask, Mod1Mask …) of keys held down.
     unsigned modifiersDown();
