@@ -139,6 +139,7 @@ TMain::TMain(QWidget* Owner, const QString& programFolder)
     ConnectCategoryCommands();
     ConnectCollectionCommands();
     ConnectConfirmationCommands();
+    ConnectRelistingCommands();
 
     Timer1->setInterval(100);
     Timer1->start();

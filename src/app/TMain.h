@@ -11,6 +11,7 @@
 #include "app/TAnimate.h"
 #include "app/commands/BarSteps.h"
 #include "app/commands/ClosingSlots.h"
+#include "app/commands/RelistPricePanel.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
@@ -20,6 +21,7 @@ class AccountLogin;
 class CategoryNavigation;
 class ItemWorkbook;
 class ListingFill;
+class Relisting;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -323,6 +325,23 @@ public:
     ItemWorkbook& itemWorkbook();
     ListingFill& listingFill();
     CategoryNavigation& categoryNavigation();
+    Relisting& relisting();
+    RelistPricePanel& relistPricePanel();
+
+    // -- relisting commands
+    // The list without a winner, the single relisting (bulk mode when the
+    // sender's Tag is 99), the bulk run and its stop, the relist price
+    // panel, the description add-on.
+    void ConnectRelistingCommands();
+    void GoReShuppinClick(TObject* Sender = nullptr);
+    void ReShuppinClick(TObject* Sender = nullptr);
+    void ReShuppinAllClick(TObject* Sender = nullptr);
+    void StopReshuppinClick(TObject* Sender = nullptr);
+    void RSKingakuPanelCheckClick(TObject* Sender = nullptr);
+    void Timer6Timer(TObject* Sender = nullptr);
+    void RSTempPriceSelectClick(TObject* Sender = nullptr);
+    void RSSokketuCheckBoxClick(TObject* Sender = nullptr);
+    void Button1Click(TObject* Sender = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -347,6 +366,8 @@ protected:
     friend class TMainCollectionBar;
 
 private:
+    int IsAlreadyListed();
+
     void buildForm();
     void buildMainPanel();
     void buildUploadPanel();
@@ -380,6 +401,10 @@ private:
     std::shared_ptr<BarSteps> m_listingBar;
     std::shared_ptr<CategoryNavigation> m_categoryNavigation;
     std::shared_ptr<BarSteps> m_categoryBar;
+    std::shared_ptr<Relisting> m_relisting;
+    std::shared_ptr<BarSteps> m_relistingBar;
+    std::shared_ptr<RelistPricePanel> m_relistPricePanel;
+    std::shared_ptr<RelistPricePanel::Bar> m_pricePanelBar;
 
     bool m_terminateRequested = false;
     bool m_closed = false;

@@ -153,4 +153,17 @@ std::size_t findLastOf(const AnsiString& text, const char* chars)
     return found;
 }
 
+std::size_t findText(const AnsiString& text, const AnsiString& part)
+{
+    if (part.empty())
+        return 0;
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+        if (text.compare(i, part.size(), part) == 0)
+            return i;
+        if (isLeadByte(static_cast<unsigned char>(text[i])))
+            ++i;
+    }
+    return AnsiString::npos;
+}
+
 } // namespace Cp932

@@ -40,4 +40,8 @@ std::size_t findChar(const AnsiString& text, char c, std::size_t from = 0);
 // a backslash); npos when there is none.
 std::size_t findLastOf(const AnsiString& text, const char* chars);
 
+// The offset of the first occurrence of `part` that starts on a character
+// (never on the second byte of a double-byte character); npos when none.
+std::size_t findText(const AnsiString& text, const AnsiString& part);
+
 } // namespace Cp932
