@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "site/SiteListings.h"
 #include "site/SitePages.h"
@@ -217,6 +218,41 @@ SiteResponse listingPage(PracticeSite& site, const State& state, const SiteReque
         "商品情報入力", "<h1>商品情報入力</h1>" + listingForm(request, id, draft, fresh) + ListingScript);
 }
 
+// The relisting page of an ended auction: its listing form filled in
+// advance from the auction, in a draft of its own, behind the insertion
+// notice; or, once the auction was relisted, only the text saying so.
+SiteResponse relistingPage(PracticeSite& site, const State& state, const SiteRequest& request)
+{
+    const std::string origin = request.param("aID");
+    std::optional<SiteAuction> auction = site.auctions().find(origin);
+    if (!auction || auction->status == SiteAuction::Status::Current)
+        return ErrorPage(site, 404, "再出品できるオークションが見つかりません。");
+    const std::string title
+        = request.hasFault("relist_wrong_title") ? "再出品（入力）" : "商品情報入力（再出品）";
+    if (auction->relisted)
+        return HtmlResponse(title, "<h1>" + HtmlEscape(title) + "</h1><div>このオークションは既に再出品されています</div>");
+
+    std::string id;
+    Draft draft;
+    draft.origin = origin;
+    draft.values = { { "Title", auction->title }, { "Description", "" }, { "DescMode", "text" },
+        { "StartPrice", std::to_string(auction->startPrice) },
+        { "BidOrBuyPrice", auction->buyPrice > 0 ? std::to_string(auction->buyPrice) : "" } };
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        id = "D" + std::to_string(state->nextDraft++);
+        state->drafts[id] = draft;
+    }
+    site.record("relist_draft_created", { { "draft", id }, { "aID", origin } });
+    std::string form = listingForm(request, id, draft, true);
+    if (request.hasFault("relist_no_submit")) {
+        const std::string submit = "type=\"submit\"";
+        for (std::size_t at = form.find(submit); at != std::string::npos; at = form.find(submit, at))
+            form.replace(at, submit.size(), "type=\"button\"");
+    }
+    return HtmlResponse(title, "<h1>" + HtmlEscape(title) + "</h1>" + form + ListingScript);
+}
+
 } // namespace
 
 void AddListingPages(PracticeSite& site)
@@ -224,5 +260,7 @@ void AddListingPages(PracticeSite& site)
     State state = &site.listings();
     site.addPage("GET", "/jp/show/submit",
         [&site, state](const SiteRequest& r) { return listingPage(site, state, r); });
+    site.addPage("GET", "/jp/show/resubmit",
+        [&site, state](const SiteRequest& r) { return relistingPage(site, state, r); });
     AddPicturePages(site);
 }

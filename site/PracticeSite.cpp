@@ -201,6 +201,7 @@ void PracticeSite::registerPageGroups()
     AddConfirmationPages(*this);
     AddCategoryPages(*this);
     AddSellerListPages(*this);
+    AddRelistingPages(*this);
 }
 
 void PracticeSite::startListener(httplib::Server& server, int requestedPort, int& port, std::thread& thread)

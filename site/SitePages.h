@@ -8,11 +8,12 @@
 void AddLoginPages(PracticeSite& site); // P1 log-in
 void AddCommonPages(PracticeSite& site); // P2 top page, favicon
 void AddFixturePages(PracticeSite& site); // element pages for the browser driver's tests
-void AddListingPages(PracticeSite& site); // listing and picture pages
+void AddListingPages(PracticeSite& site); // listing and relisting pages
 void AddPicturePages(PracticeSite& site); // the picture page (added by AddListingPages)
 void AddConfirmationPages(PracticeSite& site); // confirmation and completion pages
 void AddCategoryPages(PracticeSite& site); // pages of the category commands
 void AddSellerListPages(PracticeSite& site); // the seller's three lists with paging
+void AddRelistingPages(PracticeSite& site); // item pages with the relist link
 
 // Helpers shared by the page groups.
 std::string HtmlEscape(const std::string& text);
