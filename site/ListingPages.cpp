@@ -230,7 +230,8 @@ SiteResponse relistingPage(PracticeSite& site, const State& state, const SiteReq
     const std::string title
         = request.hasFault("relist_wrong_title") ? "再出品（入力）" : "商品情報入力（再出品）";
     if (auction->relisted)
-        return HtmlResponse(title, "<h1>" + HtmlEscape(title) + "</h1><div>このオークションは既に再出品されています</div>");
+        return HtmlResponse(
+            title, "<h1>" + HtmlEscape(title) + "</h1><div>このオークションは既に再出品されています</div>");
 
     std::string id;
     Draft draft;

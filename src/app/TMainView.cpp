@@ -269,7 +269,7 @@ void TMain::buildSubPanel()
     GoReShuppin = button(Panel2, "GoReShuppin", QStringLiteral("落札者無し頁へ"), 6, 18, 92, 26);
     ReShuppin = button(Panel2, "ReShuppin", QStringLiteral("個別再出品"), 102, 18, 92, 26);
     ReShuppinAll = button(Panel2, "ReShuppinAll", QStringLiteral("一括再出品"), 6, 48, 92, 26);
-    ReShuppinAll->setProperty("Tag", 99);  // the single relisting's bulk mode
+    ReShuppinAll->setProperty("Tag", 99); // the single relisting's bulk mode
     Button1 = button(Panel2, "Button1", QStringLiteral("説明文追加"), 102, 48, 92, 26);
     RSKingakuPanelCheck
         = named(new QCheckBox(QStringLiteral("金額パネル表示"), Panel2), "RSKingakuPanelCheck");
