@@ -84,10 +84,10 @@ private:
 Relisting& TMain::relisting()
 {
     if (!m_relisting) {
-        m_relistingBar = std::make_shared<TMainRelistingBar>(*this);
+        auto bar = std::make_shared<TMainRelistingBar>(*this);
+        m_relistingBar = bar;
         m_relisting = std::make_shared<Relisting>(
-            Relisting::Members { Browser, ViewState, SystemValues, DoneIDs, DoneCount, StopBulk },
-            *m_relistingBar);
+            Relisting::Members { Browser, ViewState, SystemValues, DoneIDs, DoneCount, StopBulk }, *bar);
     }
     return *m_relisting;
 }

@@ -209,8 +209,6 @@ struct FakeBar : RecordingBar<Relisting::Bar> {
     void ShowStopButton(bool show) override { log.push_back(show ? "stop shown" : "stop hidden"); }
     void BringBrowserToFront() override { log.push_back("browser front"); }
     void BringBarToFront() override { log.push_back("bar front"); }
-    void Sleep(int milliseconds) override { slept += milliseconds; }
-    void ProcessMessages() override { }
 
     int count(const std::string& step) const
     {
