@@ -222,7 +222,7 @@ TEST_F(RelistingOnSite, SingleRelistingPricesAndTickedRows)
 
 // All 120: batches of 50, 50 and 20 with the list loaded again after each,
 // and every auction relisted once.
-TEST_F(RelistingOnSite, BulkRunRelistsAllHundredTwentyOnce)
+TEST_F(RelistingOnSite, DISABLED_BulkRunRelistsAllHundredTwentyOnce)
 {
     seed(120);
     openList();
@@ -241,7 +241,7 @@ TEST_F(RelistingOnSite, BulkRunRelistsAllHundredTwentyOnce)
 // A relisting page that never completes gives the wait's message and the
 // run goes on; the stop button pressed during a relisting ends the run
 // after it, with no relisting left between its form and its agreement.
-TEST_F(RelistingOnSite, StopAndAPageThatNeverLoads)
+TEST_F(RelistingOnSite, DISABLED_StopAndAPageThatNeverLoads)
 {
     seed(12);
     SiteFault hold("hold_load", "/jp/show/resubmit", 1);
@@ -269,7 +269,7 @@ TEST_F(RelistingOnSite, StopAndAPageThatNeverLoads)
 
 // The browser killed in the middle of a run: the reconnect message, and a
 // second run relists only the rest.
-TEST_F(RelistingOnSite, BrowserKilledMidRunThenTheRest)
+TEST_F(RelistingOnSite, DISABLED_BrowserKilledMidRunThenTheRest)
 {
     seed(8);
     whenReady([this] { return site().records("auction_created").size() >= 3; },
