@@ -51,6 +51,7 @@ SiteResponse preview(PracticeSite& site, const SiteRequest& request)
             found->second.previewed = sent;
             found->second.isPreviewed = true;
         }
+        listings.keepRows(listings.sellerOf(request), sent);
         origin = found->second.origin;
     }
     const int date = indexOf(FieldValue(sent, "ClosingDate"));

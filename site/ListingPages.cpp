@@ -203,6 +203,10 @@ SiteResponse listingPage(PracticeSite& site, const State& state, const SiteReque
                 return ErrorPage(site, 404, "カテゴリが正しくありません。");
             id = "D" + std::to_string(state->nextDraft++);
             state->drafts[id].category = category;
+            // the rows the seller added on earlier listing pages
+            const std::string seller = state->sellerOf(request);
+            if (!seller.empty())
+                state->drafts[id].values = state->sellerRows[seller];
         } else {
             id = request.param("draft");
             if (!state->drafts.count(id))

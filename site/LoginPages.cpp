@@ -1,5 +1,6 @@
 #include <random>
 
+#include "site/SiteListings.h"
 #include "site/SitePages.h"
 
 namespace {
@@ -63,8 +64,13 @@ SiteResponse loginPost(PracticeSite& site, const SiteRequest& request)
     std::string domain = site.domain();
     std::size_t dot = domain.find('.');
     std::string parent = dot == std::string::npos ? domain : domain.substr(dot + 1);
-    response.headers.emplace_back(
-        "Set-Cookie", "kiotu_session=" + newSessionId() + "; Path=/; Domain=" + parent);
+    const std::string session = newSessionId();
+    {
+        SiteListings& listings = site.listings();
+        std::lock_guard<std::mutex> lock(listings.mutex);
+        listings.sessionSellers[session] = id;
+    }
+    response.headers.emplace_back("Set-Cookie", "kiotu_session=" + session + "; Path=/; Domain=" + parent);
     return response;
 }
 

@@ -61,6 +61,7 @@ SiteResponse imageEntry(PracticeSite& site, const State& state, const SiteReques
         if (found == state->drafts.end())
             return ErrorPage(site, 404, "出品情報が見つかりません。");
         found->second.values = request.formFields;
+        state->keepRows(state->sellerOf(request), request.formFields);
         draft = found->second;
     }
     SiteFields fields = { { "draft", id } };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 std::string FieldValue(const SiteFields& fields, const std::string& name)
 {
@@ -72,8 +73,36 @@ std::string ClosingHourLabel(int hour)
     return hour >= 0 && hour < 24 ? captions[hour] : std::string();
 }
 
+std::string SiteListings::sellerOf(const SiteRequest& request) const
+{
+    auto cookie = request.cookies.find("kiotu_session");
+    if (cookie == request.cookies.end())
+        return std::string();
+    auto seller = sessionSellers.find(cookie->second);
+    return seller == sessionSellers.end() ? std::string() : seller->second;
+}
+
+void SiteListings::keepRows(const std::string& seller, const SiteFields& sent)
+{
+    if (seller.empty())
+        return;
+    SiteFields& kept = sellerRows[seller];
+    for (const std::string stem : { "BankName", "PayName" }) {
+        const int count = CountNumbered(sent, stem);
+        if (count == 0 || count < CountNumbered(kept, stem))
+            continue;
+        SiteFields others;
+        std::copy_if(kept.begin(), kept.end(), std::back_inserter(others),
+            [&](const auto& field) { return CountNumbered({ field }, stem) == 0; });
+        std::copy_if(sent.begin(), sent.end(), std::back_inserter(others),
+            [&](const auto& field) { return CountNumbered({ field }, stem) == 1; });
+        kept = others;
+    }
+}
+
 void SiteListings::clear()
 {
     drafts.clear();
+    sellerRows.clear();
     nextDraft = 1;
 }

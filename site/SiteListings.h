@@ -28,10 +28,22 @@ struct SiteListings {
     std::map<std::string, SiteDraft> drafts;
     std::vector<SiteAuction> auctions; // in rising ID order
 
+    // Log-in sessions: the session cookie's value, and the seller's ID.
+    std::map<std::string, std::string> sessionSellers;
+    // Per seller, the bank and payment rows of the listing form sent with
+    // the most of them; a new listing page shows them again, as a site
+    // that keeps the seller's settings does.
+    std::map<std::string, SiteFields> sellerRows;
+
+    // The logged-in seller of a request, "" without a known session.
+    std::string sellerOf(const SiteRequest& request) const;
+    // Keeps the rows a listing form sent, where they are not fewer than
+    // the rows kept.
+    void keepRows(const std::string& seller, const SiteFields& sent);
     // The next auction ID: "t" and nine digits.
     std::string takeAuctionId();
     SiteAuction* findAuction(const std::string& id);
-    // Clears drafts and auctions; the IDs start again.
+    // Clears drafts and the sellers' rows; the draft IDs start again.
     void clear();
 };
 

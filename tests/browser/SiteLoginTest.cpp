@@ -7,6 +7,9 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "automation/IECtrl.h"
 
 #include "tests/support/BrowserSession.h"
 
@@ -88,6 +91,39 @@ TEST(SiteLogin, AccountIsCheckedRecordedAndLeadsToTheTopPage)
     page.logIn(site.loginHostUrl("/config/login?.done=http://elsewhere.test/jp"), "practice_seller",
         "practice-pass");
     EXPECT_EQ(page.ie.OlePropertyGet("LocationURL").ToUtf8(), site.siteUrl("/jp"));
+
+    // The seller's session keeps the rows added on one listing page for
+    // the next one: rows once raised stay raised.
+    IECtrl driver;
+    driver.IE = page.ie;
+    driver.GetDocument();
+    const AnsiString listing = site.siteUrl("/jp/show/submit?category=1001");
+    ASSERT_EQ(driver.NavigateComplete(listing), 0);
+    EXPECT_FALSE(driver.ExistsByName("BankName2")) << "one row at first";
+    for (const char* button : { "auc_add_bkform", "auc_add_bkform", "auc_add_pyform" }) {
+        ASSERT_EQ(driver.GetElementById(button), 0) << button;
+        driver.ClickElement();
+    }
+    ASSERT_EQ(driver.GetElementById("auc_submit1"), 0);
+    driver.ClickElement();
+    ASSERT_TRUE(site.waitForRecord("preview", 10000));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(driver.NavigateComplete(listing), 0);
+        EXPECT_TRUE(driver.ExistsByName("BankName3")) << "round " << round;
+        EXPECT_FALSE(driver.ExistsByName("BankName4")) << "round " << round;
+        EXPECT_TRUE(driver.ExistsByName("PayName2")) << "round " << round;
+        EXPECT_FALSE(driver.ExistsByName("PayName3")) << "round " << round;
+        // a form sent with fewer rows takes none away
+        ASSERT_EQ(driver.GetElementById("auc_submit1"), 0);
+        driver.ClickElement();
+        driver.WaitBusy(10);
+    }
+    // Another visitor, without the seller's session, gets one row.
+    httplib::Client other("127.0.0.1", site.httpPort());
+    auto answer = other.Get("/jp/show/submit?category=1001");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->body.find("BankName1"), std::string::npos);
+    EXPECT_EQ(answer->body.find("BankName2"), std::string::npos);
 }
 
 TEST(SiteLogin, PageFaultsChangeTheFields)
