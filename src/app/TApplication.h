@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "app/JapaneseStandardTexts.h"
+
 // The application object: runs the message loop and, like the class
 // library's default error handler, shows an exception that leaves an event
 // handler and goes on with the next message.
@@ -17,4 +19,7 @@ public:
     // title; nullptr stands for a thrown object that is no exception and
     // shows an empty text.
     static void ShowException(const std::exception* error);
+
+private:
+    JapaneseStandardTexts m_standardTexts;
 };

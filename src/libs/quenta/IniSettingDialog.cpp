@@ -1,5 +1,6 @@
 #include "libs/quenta/IniSettingDialog.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,13 +86,15 @@ IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* 
     rows->addStretch(1);
     layout->addLayout(rows);
 
-    auto* ends = new QHBoxLayout;
-    QPushButton* ok = button(this, "OkButton", QStringLiteral("OK"));
-    QPushButton* cancel = button(this, "CancelButton", QStringLiteral("キャンセル"));
-    ends->addStretch(1);
-    ends->addWidget(ok);
-    ends->addWidget(cancel);
-    layout->addLayout(ends);
+    // Qt's standard buttons, with the desktop's own texts ("OK", "キャンセル")
+    auto* ends = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* ok = ends->button(QDialogButtonBox::Ok);
+    QPushButton* cancel = ends->button(QDialogButtonBox::Cancel);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    for (QPushButton* b : { ok, cancel })
+        b->setAutoDefault(false);
+    layout->addWidget(ends);
 
     connect(addRow, &QPushButton::clicked, this, &IniSettingDialog::AddRow);
     connect(removeRow, &QPushButton::clicked, this, &IniSettingDialog::RemoveRow);

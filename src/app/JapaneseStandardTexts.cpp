@@ -1,0 +1,21 @@
+#include "app/JapaneseStandardTexts.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+
+JapaneseStandardTexts::JapaneseStandardTexts()
+{
+    // qtbase holds the texts of the message boxes, the button boxes and
+    // the file dialog.
+    m_loaded = m_translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (m_loaded)
+        QCoreApplication::installTranslator(&m_translator);
+}
+
+JapaneseStandardTexts::~JapaneseStandardTexts()
+{
+    if (m_loaded)
+        QCoreApplication::removeTranslator(&m_translator);
+}
