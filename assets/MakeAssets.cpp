@@ -1,14 +1,20 @@
 // Draws the bar's pictures into the current folder. Build and run once
 // whenever a picture changes:
 //   g++ -std=c++17 -fPIC MakeAssets.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-assets
-//   QT_QPA_PLATFORM=offscreen /tmp/make-assets
+//   mkdir -p title && QT_QPA_PLATFORM=offscreen /tmp/make-assets
+// The title dialog's pictures (title/) are compiled into the program.
 // Pure red (255, 0, 0) marks what must be see-through; the shapes are drawn
 // without smoothing so that their edges stay exactly red or not.
+#include <array>
+
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cstdlib>
 
 namespace {
 
@@ -104,6 +110,103 @@ QImage pin(bool on)
     return image;
 }
 
+// The title dialog's background: a light panel with a pale stripe under
+// the title's edit.
+QImage titleBackground()
+{
+    QImage image(637, 158, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient shade(0, 0, 0, 158);
+    shade.setColorAt(0, QColor(255, 250, 228));
+    shade.setColorAt(1, QColor(250, 226, 180));
+    p.fillRect(image.rect(), shade);
+    p.fillRect(QRect(30, 46, 595, 36), QColor(255, 255, 255, 140));
+    return image;
+}
+
+// A marker above the title dialog's ruler: a red arrow pointing down.
+// Palette index 0 is see-through.
+QImage marker()
+{
+    QImage image(15, 40, QImage::Format_Indexed8);
+    image.setColorTable({ qRgb(255, 255, 255), qRgb(208, 32, 32), qRgb(120, 10, 10), qRgb(0, 0, 0) });
+    image.fill(0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const bool shaft = y < 26 && x >= 5 && x <= 9;
+            const bool head = y >= 26 && std::abs(x - 7) <= (39 - y) / 2;
+            if (shaft || head)
+                image.setPixel(x, y, (x == 5 || x == 9) && shaft ? 2 : 1);
+        }
+    return image;
+}
+
+// Qt reads GIF but cannot write it. A four-colour indexed image as a GIF
+// with index 0 see-through; a clear code follows every two pixels, so
+// that the LZW codes all stay three bits wide.
+bool saveGif(const QImage& image, const QString& name)
+{
+    QByteArray out("GIF89a");
+    auto word = [&out](int v) {
+        out.append(char(v & 0xff));
+        out.append(char((v >> 8) & 0xff));
+    };
+    word(image.width());
+    word(image.height());
+    out.append(char(0x81)); // global table of 4 colours
+    out.append(char(0));
+    out.append(char(0));
+    for (int i = 0; i < 4; ++i) {
+        QRgb c = image.color(i);
+        out.append(char(qRed(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qBlue(c)));
+    }
+    out.append("\x21\xf9\x04\x01\x00\x00\x00\x00", 8); // index 0 see-through
+    out.append(char(0x2c));
+    word(0);
+    word(0);
+    word(image.width());
+    word(image.height());
+    out.append(char(0));
+    out.append(char(2)); // LZW minimum code size
+
+    QByteArray data;
+    unsigned bits = 0;
+    int count = 0;
+    auto code = [&](int c) {
+        bits |= unsigned(c) << count;
+        count += 3;
+        while (count >= 8) {
+            data.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const int clear = 4;
+    const int end = 5;
+    int run = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (run % 2 == 0)
+                code(clear);
+            code(image.pixelIndex(x, y));
+            ++run;
+        }
+    code(end);
+    if (count > 0)
+        data.append(char(bits & 0xff));
+    for (int at = 0; at < data.size(); at += 255) {
+        QByteArray block = data.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append(char(0));
+    out.append(char(0x3b));
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,5 +220,7 @@ int main(int argc, char** argv)
     ok &= standBy().save("MinBar.bmp");
     ok &= pin(false).save("PinOff.bmp");
     ok &= pin(true).save("PinOn.bmp");
+    ok &= titleBackground().save("title/TitleEditBack.jpg", "JPEG", 85);
+    ok &= saveGif(marker(), "title/Marker.gif");
     return ok ? 0 : 1;
 }

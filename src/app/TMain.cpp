@@ -21,13 +21,13 @@
 #include "app/TCategory.h"
 #include "app/TRadioGroup.h"
 #include "app/TRegManage.h"
-#include "app/TUploadPic.h"
 #include "app/TYahooIDDialog1.h"
 #include "app/commands/AccountLogin.h"
 #include "app/commands/CategoryNavigation.h"
 #include "app/commands/ItemWorkbook.h"
 #include "app/commands/ListingFill.h"
 #include "app/commands/TShuppinFields.h"
+#include "app/commands/TUploadPic.h"
 #include "automation/TSendKeyKio.h"
 #include "libs/quenta/IniSetting.h"
 #include "platform/vcl/Cp932.h"
@@ -138,6 +138,7 @@ TMain::TMain(QWidget* Owner, const QString& programFolder)
     ConnectListingCommands();
     ConnectCategoryCommands();
     ConnectCollectionCommands();
+    ConnectUploadCommands();
     ConnectConfirmationCommands();
     ConnectRelistingCommands();
 

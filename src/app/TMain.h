@@ -21,6 +21,7 @@ class AccountLogin;
 class CategoryNavigation;
 class ItemWorkbook;
 class ListingFill;
+class PictureUpload;
 class Relisting;
 class QCheckBox;
 class QComboBox;
@@ -304,6 +305,26 @@ public:
     std::shared_ptr<class TMainCollectionBar> m_collectionBar;
     class TitleCollection& titleCollection();
 
+    // -- upload commands
+    // The upload of the next pictures with the row's title, description
+    // and prices; the picture folder chosen again; one listing's pictures
+    // stepped back; the preview of the next pictures while the thumbnail
+    // is pressed (see PictureUpload).
+    void ConnectUploadCommands();
+    void UploadButtonClick(TObject* Sender = nullptr);
+    void BuildDescription(AnsiString& description);
+    void UploadClearClick(TObject* Sender = nullptr);
+    void PreviousUploadClick(TObject* Sender = nullptr);
+    void Image1MouseDown(TObject* Sender = nullptr);
+    void Image1MouseUp(TObject* Sender = nullptr);
+    // The open dialog OpenDialog2 for a picture of the folder: false when
+    // cancelled. Tests answer it by overriding.
+    virtual bool ExecuteOpenDialog2(const QString& filter, AnsiString& file);
+    // The title dialog, modal: its modal result; on OK (1) title holds
+    // the corrected title.
+    virtual int ExecuteTitleEdit(AnsiString& title, int limit);
+    PictureUpload& pictureUpload();
+
     // -- confirmation commands
     // The exhibit: the confirmation page's agree button, then the new
     // auction's identifier, time and address into the row just listed.
@@ -363,6 +384,8 @@ protected:
     // least 260 bytes), which is left as it is when the folder cannot be
     // had; true in every case.
     virtual bool GetSpecialFolder(int csidl, char* path);
+    // A picture file read as JPEG (a null image for anything else).
+    static QImage LoadJpeg(const AnsiString& path);
     friend class TMainCollectionBar;
 
 private:
@@ -403,6 +426,8 @@ private:
     std::shared_ptr<BarSteps> m_categoryBar;
     std::shared_ptr<Relisting> m_relisting;
     std::shared_ptr<BarSteps> m_relistingBar;
+    std::shared_ptr<PictureUpload> m_pictureUpload;
+    std::shared_ptr<BarSteps> m_uploadBar;
     std::shared_ptr<RelistPricePanel> m_relistPricePanel;
     std::shared_ptr<RelistPricePanel::Bar> m_pricePanelBar;
 

@@ -7,6 +7,7 @@
 #include "app/TMainSteps.h"
 #include "app/commands/BrowserFailure.h"
 #include "app/commands/ListingConfirmation.h"
+#include "app/commands/TUploadPic.h"
 
 static_assert(ListingConfirmation::ReconnectedBrowser == BrowserFailure::Reconnect
     && ListingConfirmation::ShownBrowserError == BrowserFailure::Reported);
@@ -16,10 +17,8 @@ class TMainConfirmationBar : public TMainSteps<ListingConfirmation::Bar> {
 public:
     using TMainSteps::TMainSteps;
 
-    // TODO(TUploadPic): return m_main.UploadPic ? m_main.UploadPic->HistoryDepth : 0;
-    int UploadHistoryDepth() override { return 0; }
-    // TODO(PreviousUploadClick): m_main.PreviousUploadClick(nullptr);
-    void PreviousUploadClick() override { }
+    int UploadHistoryDepth() override { return m_main.UploadPic ? m_main.UploadPic->HistoryDepth : 0; }
+    void PreviousUploadClick() override { m_main.PreviousUploadClick(nullptr); }
     void PreviousTitleClick() override { m_main.PreviousTitleClick(nullptr); }
     bool WriteExcelCell(int row, int col, const AnsiString& text) override
     {

@@ -98,7 +98,11 @@ void TMainForInst1::ShowPreview(const AnsiString& path)
         Image1->clear();
         return;
     }
-    QImage picture(QFile::decodeName(QByteArray::fromStdString(path)));
+    const QImage picture = LoadJpeg(path);
+    if (picture.isNull()) {
+        Image1->clear(); // not a JPEG: a blank thumbnail
+        return;
+    }
     Image1->setPixmap(
         QPixmap::fromImage(picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }

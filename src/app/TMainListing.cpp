@@ -18,6 +18,7 @@
 #include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
 #include "app/commands/ListingFill.h"
+#include "app/commands/TUploadPic.h"
 #include "platform/vcl/Cp932.h"
 
 namespace {
@@ -73,6 +74,8 @@ public:
         return m_main.ClosingDate->currentIndex() >= 0 && m_main.ClosingTime->currentIndex() >= 0;
     }
     void SideButtonClick() override { m_main.SideButtonClick(nullptr); }
+    int UploadHistoryDepth() override { return m_main.UploadPic ? m_main.UploadPic->HistoryDepth : 0; }
+    void PreviousUploadClick() override { m_main.PreviousUploadClick(nullptr); }
     void PreviousTitleClick() override { m_main.PreviousTitleClick(nullptr); }
     ListingFill::Prices ListingPrices() override
     {

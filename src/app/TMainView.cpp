@@ -561,6 +561,14 @@ void TMain::mousePressEvent(QMouseEvent* event)
 
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Image1 && event->type() == QEvent::MouseButtonPress) {
+        Image1MouseDown(Image1);
+        return true;
+    }
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        Image1MouseUp(Image1);
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (watched == MainPanel || watched == SubPanel) {
@@ -629,7 +637,11 @@ void TMain::ShowPreview(const AnsiString& path)
         Image1->clear();
         return;
     }
-    QImage picture(QFile::decodeName(QByteArray::fromStdString(path)));
+    const QImage picture = LoadJpeg(path);
+    if (picture.isNull()) {
+        Image1->clear(); // not a JPEG: a blank thumbnail
+        return;
+    }
     Image1->setPixmap(
         QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

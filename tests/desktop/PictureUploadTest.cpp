@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/TUploadPic.h"
+#include "app/commands/TUploadPic.h"
 #include "automation/IECtrl.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"

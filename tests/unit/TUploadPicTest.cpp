@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/TUploadPic.h"
+#include "app/commands/TUploadPic.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
@@ -19,11 +19,12 @@
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingKeySink.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RecordingTime.h"
+#include "tests/support/ScopedCurrent.h"
+#include "tests/unit/FakePicturePage.h"
 #include "tests/unit/IECtrlFakes.h"
 
 namespace {
-
-const QString DialogTitle = QStringLiteral("アップロードするファイルの選択");
 
 // A picture folder in a temporary directory.
 struct PictureFolder {
@@ -196,96 +197,6 @@ TEST(TUploadPicFolder, MovesIntoTheDoneFolderAndBack)
     EXPECT_FALSE(folder.has("c.jpg"));
 }
 
-// The picture page and the browser's file dialog as the uploader sees
-// them. Space on the focused page opens the chooser (the browser reports
-// busy and the dialog's window appears); Enter in the dialog takes the
-// pasted path when that file exists, and then the dialog closes; Ctrl+C
-// in the open dialog copies its emptied field.
-class FakePicturePage : public RecordingKeySink {
-public:
-    FakePicturePage()
-    {
-        entry = FakeElement({ { "value", Variant(QStringLiteral("画像登録画面へ")) } });
-        entry->on("click", [this](const std::vector<Variant>&) {
-            ++entryClicks;
-            return Variant();
-        });
-        auto other = FakeElement({ { "value", Variant(QStringLiteral("確認する")) } });
-        browser.doc->on("getElementsByTagName", [this, other](const std::vector<Variant>&) {
-            return V(FakeCollection(
-                hasEntry ? std::vector<Variant> { V(other), V(entry) } : std::vector<Variant> { V(other) }));
-        });
-        std::vector<Variant> forms;
-        for (int f = 0; f < 2; ++f) {
-            auto form = FakeDispatch::make();
-            form->on("submit", [this, f](const std::vector<Variant>&) {
-                submits.push_back(f == 0 ? taken : std::vector<QString> { "return" });
-                taken.clear();
-                return Variant();
-            });
-            form->on("item", [](const std::vector<Variant>&) { return Variant::Null(); });
-            forms.push_back(V(form));
-        }
-        auto all = FakeDispatch::make();
-        all->on("tags", [forms](const std::vector<Variant>&) { return V(FakeCollection(forms)); });
-        browser.doc->set("all", V(all));
-        browser.ie->on("busy", [this](const std::vector<Variant>&) {
-            ++busyPolls;
-            return Variant(chooserOpen);
-        });
-        pic.Browser = &browser.driver;
-        pic.SendKey = &sender;
-    }
-
-    void keyDown(BYTE vk) override
-    {
-        RecordingKeySink::keyDown(vk);
-        if (vk == VK_SPACE && !chooserOpen) {
-            busyPolls = 0;
-            chooserOpen = opensChooser;
-            if (opensChooser && showsDialog)
-                dialog = windows.addWindow(DialogTitle, RECT { 0, 0, 400, 100 });
-        } else if (vk == VK_RETURN && chooserOpen) {
-            const QString path = GetClipboardText();
-            if (QFileInfo(path).isFile()) {
-                taken.push_back(QFileInfo(path).fileName());
-                chooserOpen = false;
-                windows.removeWindow(dialog);
-                dialog = 0;
-            }
-        } else if (vk == 'C' && down.count(VK_CONTROL) && chooserOpen) {
-            SetClipboardText(QString());
-        }
-    }
-
-    void load(const PictureFolder& folder)
-    {
-        pic.Folder = folder.ansi();
-        AnsiString first;
-        ASSERT_EQ(pic.LoadFolder(first), 0);
-    }
-    int upload(int n, AnsiString& next)
-    {
-        pic.PerListing = n;
-        return pic.UploadNext(next);
-    }
-
-    FakeBrowser browser;
-    FakeWindowSystem windows;
-    TSendKeyKio sender;
-    TUploadPic pic { nullptr };
-    FakePtr entry;
-    bool hasEntry = true;
-    bool opensChooser = true;
-    bool showsDialog = true;
-    bool chooserOpen = false;
-    HWND dialog = 0;
-    int entryClicks = 0;
-    int busyPolls = 0;
-    std::vector<QString> taken; // files set on the page since its last submit
-    std::vector<std::vector<QString>> submits; // per submit of the picture page: the files sent
-};
-
 TEST(TUploadPicSend, SendsListingsAndStepsThemBack)
 {
     PictureFolder folder;
@@ -294,9 +205,14 @@ TEST(TUploadPicSend, SendsListingsAndStepsThemBack)
     FakePicturePage page;
     page.load(folder);
     RecordingMessageSink messages;
+    RecordingTime time;
+    ScopedCurrent<TimeSource> useTime { time };
 
     AnsiString next;
     ASSERT_EQ(page.upload(2, next), 0);
+    // Per picture 100 + 100 + 200 ms before the dialog and 200 + 50 ms
+    // for its one paste; 100 ms before the page's submit.
+    EXPECT_EQ(time.sleptMilliseconds(), 2 * (400 + 250) + 100);
     EXPECT_EQ(next, folder.ansi("3.jpg"));
     ASSERT_EQ(page.upload(3, next), 0);
     ASSERT_EQ(page.upload(1, next), 0);
@@ -358,6 +274,8 @@ TEST(TUploadPicSend, StopsWithNothingAdvancedOrMoved)
         if (c.refusesFile)
             QFile::rename(folder.path("1.jpg"), folder.path("1.jpg.away"));
         RecordingMessageSink messages;
+        RecordingTime time;
+        ScopedCurrent<TimeSource> useTime { time };
         AnsiString next = "kept";
         EXPECT_EQ(page.upload(2, next), -1);
         EXPECT_EQ(texts(messages), c.messages);
@@ -368,6 +286,7 @@ TEST(TUploadPicSend, StopsWithNothingAdvancedOrMoved)
         EXPECT_TRUE(folder.has("2.jpg"));
         if (!c.opensChooser) {
             EXPECT_EQ(page.busyPolls, 62);
+            EXPECT_EQ(std::count(time.sleeps.begin(), time.sleeps.end(), 50u), 61);
         }
         if (c.refusesFile) {
             EXPECT_EQ(std::count(page.events.begin(), page.events.end(), "+V"), 27);

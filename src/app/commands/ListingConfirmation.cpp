@@ -38,8 +38,10 @@ int ListingConfirmation::ConfirmListing(AfterFailure after)
     if (m.Browser.ErrorCode != 0) {
         if (m_bar.HandleBrowserFailure() == ShownBrowserError)
             m_bar.SetBusyView(1);
-        if (after == AfterFailure::StepBack)
-            stepBackLastListing();
+        if (after == AfterFailure::StepBack) {
+            m_bar.StepBackLastListing(m.CurrentRow, m.StartRow);
+            m_bar.MovePointerMark(BarSteps::Mark::Category);
+        }
         return -1;
     }
     int count = m.Browser.GetElementCount();
@@ -58,18 +60,6 @@ int ListingConfirmation::ConfirmListing(AfterFailure after)
     }
     ShowMessage(WrongScreen);
     return -1;
-}
-
-void ListingConfirmation::stepBackLastListing()
-{
-    if (m_bar.UploadHistoryDepth() > 0)
-        m_bar.PreviousUploadClick();
-    if (m.CurrentRow > m.StartRow)
-        m_bar.PreviousTitleClick();
-    MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
-                              "※注意：Yahooにアップロードされている画像はそのままです。"),
-        QStringLiteral("情報"), MessageIcon::Information);
-    m_bar.MovePointerMark(BarSteps::Mark::Category);
 }
 
 AnsiString ListingConfirmation::ReadListedAuction(AnsiString& address)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "app/commands/BarSteps.h"
+#include "app/commands/ListingStepBack.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
@@ -20,12 +21,8 @@ public:
     // HandleBrowserFailure gives ReconnectedBrowser for a browser gone (told,
     // attached or started again with its log-in) and ShownBrowserError for
     // another error (shown with its text).
-    class Bar : public BarSteps {
+    class Bar : public BarSteps, public ListingStepBack {
     public:
-        // Listings' pictures the uploader could step back (0: none).
-        virtual int UploadHistoryDepth() = 0;
-        virtual void PreviousUploadClick() = 0;
-        virtual void PreviousTitleClick() = 0;
         // A cell write with the busy retry and its messages.
         virtual bool WriteExcelCell(int row, int col, const AnsiString& text) = 0;
         virtual void ShowPreview(const AnsiString& path) = 0;
@@ -72,7 +69,6 @@ public:
     static constexpr int AddressColumn = 18;
 
 private:
-    void stepBackLastListing();
     // false: the identifier's cell could not be written.
     bool writeBack();
 

@@ -107,12 +107,7 @@ void ListingFill::itemSetBrowserFailure()
     int way = m_bar.HandleBrowserFailure();
     if (way == BrowserFailure::Reported)
         m_bar.SetBusyView(1);
-    // TODO(PreviousUploadClick): when the uploader has a listing to step back, PreviousUploadClick(nullptr);
-    if (m.CurrentRow > m.StartRow)
-        m_bar.PreviousTitleClick();
-    MessageBox(QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
-                              "※注意：Yahooにアップロードされている画像はそのままです。"),
-        QStringLiteral("情報"), MessageIcon::Information);
+    m_bar.StepBackLastListing(m.CurrentRow, m.StartRow);
     m_bar.MovePointerMark(BarSteps::Mark::Category);
     if (way != BrowserFailure::Reconnect)
         m_bar.EnableControls(true);

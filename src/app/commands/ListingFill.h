@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commands/BarSteps.h"
+#include "app/commands/ListingStepBack.h"
 #include "platform/vcl/AnsiString.h"
 #include "platform/win/WinTypes.h"
 
@@ -29,15 +30,13 @@ public:
         bool buyIsStart = false;
     };
 
-    class Bar : public BarSteps {
+    class Bar : public BarSteps, public ListingStepBack {
     public:
         // The slot of this listing (moves the time sway on).
         virtual void NextClosingSlot(int& date, int& hour) = 0;
         // Both a closing date and a closing hour are chosen.
         virtual bool ClosingChosen() = 0;
         virtual void SideButtonClick() = 0;
-        // The workbook steps one listing back.
-        virtual void PreviousTitleClick() = 0;
         virtual Prices ListingPrices() = 0;
         virtual RelistPrices RelistingPrices() = 0;
         // 0: the form is sent at once, 1: the seller sends it.

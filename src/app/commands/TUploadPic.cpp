@@ -1,4 +1,4 @@
-#include "app/TUploadPic.h"
+#include "app/commands/TUploadPic.h"
 
 #include <algorithm>
 #include <cstring>

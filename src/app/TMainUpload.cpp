@@ -1,0 +1,157 @@
+// The upload area's place in the bar: the picture open dialog, the title
+// dialog, the preview form of the preview library, and the handlers, which
+// forward to PictureUpload.
+
+#include "app/TMain.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/TMainSteps.h"
+#include "app/TTitleEdit1.h"
+#include "app/commands/PictureUpload.h"
+#include "libs/tolmex/ZQ.h"
+#include "platform/vcl/Cp932.h"
+
+namespace {
+
+// The preview form of the preview library.
+class TolmexPreview : public PictureUpload::PreviewForm {
+public:
+    void CreateForm() override { ZQ_CreateForm(); }
+    int GetFormHeight() override { return ZQ_GetFormHeight(); }
+    void MoveForm(int x, int y) override { ZQ_MoveForm(x, y); }
+    void ShowForm() override { ZQ_ShowForm(); }
+    void SetPictureName(int slot, const AnsiString& path) override { ZQ_SetPictureName(slot, path.c_str()); }
+    void DrawPicture() override { ZQ_DrawPicture(); }
+    void CloseForm() override { ZQ_CloseForm(); }
+};
+
+} // namespace
+
+class TMainUploadBar : public TMainSteps<PictureUpload::Bar> {
+public:
+    using TMainSteps::TMainSteps;
+
+    int SelectStartRow() override { return m_main.SelectStartRow(); }
+    void FindPriceColumn() override { m_main.FindPriceColumn(); }
+    bool ReadExcelCell(int row, int col, AnsiString& text) override
+    {
+        return m_main.ReadExcelCell(row, col, text);
+    }
+    bool ShiftHeld() override { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+    bool ChoosePicture(const QString& filter, AnsiString& file) override
+    {
+        return m_main.ExecuteOpenDialog2(filter, file);
+    }
+    void SetCurrentFolder(const AnsiString& folder) override { QDir::setCurrent(Cp932::toUnicode(folder)); }
+    void ShowPreview(const AnsiString& path) override { m_main.ShowPreview(path); }
+    int PicturesPerListing() override { return m_main.TrackBar1->value(); }
+    void StayOnTop() override
+    {
+        if (m_main.windowFlags() & Qt::WindowStaysOnTopHint)
+            return;
+        m_main.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_main.show();
+    }
+    int EditTitle(AnsiString& title, int limit) override { return m_main.ExecuteTitleEdit(title, limit); }
+    void ShowNextTitle(const AnsiString& title) override
+    {
+        m_main.NextTitleLabel->setText(Cp932::toUnicode(title));
+    }
+    QRect BarRect() override { return m_main.frameGeometry(); }
+    int ThumbnailLeft() override { return m_main.UploadPanel->x() + m_main.Image1->x(); }
+    PictureUpload::PreviewForm& Preview() override { return m_preview; }
+
+private:
+    TolmexPreview m_preview;
+};
+
+PictureUpload& TMain::pictureUpload()
+{
+    if (!m_pictureUpload) {
+        auto bar = std::make_shared<TMainUploadBar>(*this);
+        m_uploadBar = bar;
+        m_pictureUpload = std::make_shared<PictureUpload>(
+            PictureUpload::Members { Browser, Excel, UploadPic, ShuppinFields, ExcelOpen, StartRowChosen,
+                PriceColumn, CurrentRow, TitleColumn, LastTitle, LastDescription, PreviewFile, BrowserWnd,
+                ExeFolder },
+            *bar);
+    }
+    return *m_pictureUpload;
+}
+
+void TMain::ConnectUploadCommands()
+{
+    connect(UploadButton, &QPushButton::clicked, this, [this] { UploadButtonClick(UploadButton); });
+    connect(UploadClear, &QPushButton::clicked, this, [this] { UploadClearClick(UploadClear); });
+    connect(PreviousUpload, &QPushButton::clicked, this, [this] { PreviousUploadClick(PreviousUpload); });
+    Image1->installEventFilter(this);
+}
+
+bool TMain::ExecuteOpenDialog2(const QString& filter, AnsiString& file)
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // "*.JPG" as the platform's dialog matches it: in either case.
+    dialog.setNameFilter(QStringLiteral("%1 (*.jpg *.JPG)").arg(filter.section('|', 0, 0)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    file = Cp932::fromUnicode(dialog.selectedFiles().first());
+    return true;
+}
+
+int TMain::ExecuteTitleEdit(AnsiString& title, int limit)
+{
+    TTitleEdit1 dialog(parentWidget());
+    dialog.Title = title;
+    dialog.Limit = limit;
+    const int result = dialog.exec();
+    if (result == TTitleEdit1::mrOk)
+        title = dialog.Title;
+    return result;
+}
+
+QImage TMain::LoadJpeg(const AnsiString& path)
+{
+    // Read as JPEG whatever the name says; anything else gives no picture.
+    QImageReader reader(Cp932::toUnicode(path), "jpeg");
+    return reader.read();
+}
+
+void TMain::UploadButtonClick(TObject*)
+{
+    pictureUpload().UploadButtonClick();
+}
+
+void TMain::BuildDescription(AnsiString& description)
+{
+    pictureUpload().BuildDescription(description);
+}
+
+void TMain::UploadClearClick(TObject*)
+{
+    pictureUpload().UploadClearClick();
+}
+
+void TMain::PreviousUploadClick(TObject*)
+{
+    pictureUpload().PreviousUploadClick();
+}
+
+void TMain::Image1MouseDown(TObject*)
+{
+    pictureUpload().Image1MouseDown();
+}
+
+void TMain::Image1MouseUp(TObject*)
+{
+    pictureUpload().Image1MouseUp();
+}
