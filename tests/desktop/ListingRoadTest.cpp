@@ -1,7 +1,9 @@
 // The listing road on the practice site with headed Chromium, real key
-// strokes and LibreOffice: category, the row written into the page, item
-// set and exhibit for the rows of a workbook, and what the site and the
-// workbook hold after.
+// strokes and LibreOffice: category, the upload (pictures through the
+// browser's file dialog, then the row's title, description and prices),
+// item set and exhibit for the rows of a workbook, and what the site, the
+// picture folder and the workbook hold after.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -11,9 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 
+#include "app/commands/TUploadPic.h"
+#include "platform/vcl/Cp932.h"
+#include "platform/vcl/StringList.h"
 #include "site/SiteAuctions.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/ListingRoadBed.h"
@@ -26,19 +35,31 @@ QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// The sample workbook's item rows, and what their listings must carry.
+// The sample workbook's item rows, and what their listings must carry:
+// the template "【商品説明】%%\n【発送】%%" filled from D and E, and the
+// next pictures of the sample folder (sorted by name).
 struct Row {
     int row;
     const char* title;
-    const char* description; // column D
+    const char* description;
     const char* start; // an empty cell leaves the page's empty price
     const char* buy;
+    std::vector<const char*> pictures;
 };
 const Row Rows[] = {
-    { 2, "ブルーレイ　レコーダー　①～②", "ほぼ新品です。", "1000", "2000" },
-    { 3, "ＤＶＤ－ＢＯＸ　全巻セット", "傷なし", "500", "" },
-    { 4, "腕時計　メンズ", "", "", "" },
+    { 2, "ブルーレイ　レコーダー　①～②", "【商品説明】ほぼ新品です。\n【発送】送料：全国一律", "1000", "2000",
+        { "item1-a.jpg" } },
+    { 3, "ＤＶＤ－ＢＯＸ　全巻セット", "【商品説明】傷なし\n【発送】", "500", "",
+        { "item1-b.jpg", "item2-a.jpg" } },
+    { 4, "腕時計　メンズ", "【商品説明】\n【発送】%%", "", "",
+        { "item2-b.jpg", "item3-a.jpg", "item3-b.jpg" } },
 };
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 std::string field(const SiteAuction& auction, const char* name)
 {
@@ -94,14 +115,48 @@ SheetSession* ListingRoad::s_sheets = nullptr;
 
 TEST_F(ListingRoad, ThreeRowsListedOneAfterAnother)
 {
+    TMain& main = *bed->main;
+    PracticeSite& site = bed->session->site();
+    const QString folder = bed->pictures;
+
+    // First, uploads that stop with nothing advanced or moved: the browser
+    // never opens its file chooser (the first upload has chosen the
+    // folder meanwhile) ...
+    main.GotoGategory("1001");
+    site.armFault(SiteFault("text_inputs", "/jp/show/image"));
+    main.TrackBar1->setValue(1);
+    main.UploadButtonClick(nullptr);
+    site.clearFaults();
+    EXPECT_EQ(bed->texts(), std::vector<QString> { u("画像のアップロードに失敗しました。") });
+    EXPECT_EQ(main.UploadPic->Files->Count(), 6);
+    EXPECT_EQ(main.UploadPic->NextIndex, 0);
+    EXPECT_EQ(main.CurrentRow, 2);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/item1-a.jpg"));
+    // ... and a picture deleted after the folder was listed.
+    bed->messages.messages.clear();
+    main.GotoGategory("1001");
+    QFile::rename(folder + "/item1-a.jpg", folder + "/away");
+    main.UploadButtonClick(nullptr);
+    QFile::rename(folder + "/away", folder + "/item1-a.jpg");
+    EXPECT_EQ(bed->texts(), std::vector<QString> { u("画像が指定枚数に足りません。") });
+    EXPECT_TRUE(site.records("picture_upload").empty());
+    // A ".jpg" that is no JPEG shows a blank thumbnail.
+    QFile notJpeg(folder + "/../text.jpg");
+    ASSERT_TRUE(notJpeg.open(QIODevice::WriteOnly));
+    notJpeg.write("not a picture");
+    notJpeg.close();
+    main.ShowPreview(Cp932::fromUnicode(notJpeg.fileName()));
+    EXPECT_TRUE(main.Image1->pixmap().isNull());
+    bed->messages.messages.clear();
+
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        bed->listOne();
+        bed->listOne(true, static_cast<int>(Rows[i].pictures.size()));
         ASSERT_TRUE(bed->messages.messages.empty()) << firstText();
+        EXPECT_EQ(main.NextTitleLabel->text(), i < 2 ? u(Rows[i + 1].title) : QString());
     }
     bed->main->CloseExcelClick(nullptr);
 
-    PracticeSite& site = bed->session->site();
     std::vector<SiteAuction> auctions = site.auctions().all();
     std::vector<SiteRecord> agreed = site.records("agree");
     ASSERT_EQ(auctions.size(), 3u);
@@ -125,11 +180,20 @@ TEST_F(ListingRoad, ThreeRowsListedOneAfterAnother)
         }
         EXPECT_EQ(a.closingDate, 2);
         EXPECT_EQ(a.closingTime, 5);
+        // Each picture byte for byte as in the folder, which now keeps it
+        // in its done folder.
+        ASSERT_EQ(a.pictures.size(), r.pictures.size());
+        for (std::size_t k = 0; k < r.pictures.size(); ++k) {
+            const QString done = folder + "/zzz.zzz/" + r.pictures[k];
+            EXPECT_FALSE(QFileInfo::exists(folder + "/" + r.pictures[k])) << r.pictures[k];
+            EXPECT_EQ(QByteArray::fromStdString(a.pictures.at(static_cast<int>(k) + 1).content), bytes(done))
+                << r.pictures[k];
+        }
     }
 
-    std::vector<std::pair<int, int>> cells = { { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 18 } };
+    std::vector<std::pair<int, int>> cells = { { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 18 } };
     for (const Row& r : Rows)
-        for (int col : { 1, 3, 18 })
+        for (int col : { 0, 1, 3, 18 })
             cells.emplace_back(r.row, col);
     auto book = bed->readBack(cells);
     EXPECT_EQ(cell(book, 1, 1), "ID");
@@ -137,8 +201,10 @@ TEST_F(ListingRoad, ThreeRowsListedOneAfterAnother)
     EXPECT_EQ(cell(book, 1, 3), "日時");
     EXPECT_EQ(cell(book, 1, 18), "");
     const QRegularExpression time(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    EXPECT_NE(cell(book, 1, 0), "35");
     for (int i = 0; i < 3; ++i) {
         const int row = Rows[i].row;
+        EXPECT_EQ(cell(book, row, 0), "35"); // the used rows' colour
         EXPECT_EQ(cell(book, row, 1), auctions[i].id);
         EXPECT_TRUE(time.match(QString::fromStdString(cell(book, row, 3))).hasMatch()) << cell(book, row, 3);
         EXPECT_LE(std::abs(listingTime(cell(book, row, 3)).secsTo(listingTime(agreed[i].field("time")))), 5);
@@ -161,8 +227,11 @@ TEST_F(ListingRoad, FaultsLeaveNeitherDuplicatesNorDamage)
     EXPECT_EQ(told.back(),
         u("アップロード画像とエクセルタイトルは１出品戻されました。\n\n"
           "※注意：Yahooにアップロードされている画像はそのままです。"));
+    EXPECT_NE(std::find(told.begin(), told.end(), u("１出品分戻しました")), told.end());
     EXPECT_EQ(main.BrowserAttached, 1);
     EXPECT_EQ(main.CurrentRow, 2);
+    EXPECT_EQ(main.UploadPic->NextIndex, 0);
+    EXPECT_TRUE(QFileInfo::exists(bed->pictures + "/item1-a.jpg")); // out of the done folder again
     EXPECT_TRUE(site.auctions().all().empty());
 
     // Listed again: once on the site.
@@ -172,6 +241,7 @@ TEST_F(ListingRoad, FaultsLeaveNeitherDuplicatesNorDamage)
     ASSERT_EQ(site.auctions().all().size(), 1u);
     const SiteAuction first = site.auctions().all()[0];
     EXPECT_EQ(first.title, Rows[0].title);
+    EXPECT_EQ(first.pictures.size(), 1u);
 
     // The office dies before the second row is written back.
     bed->messages.messages.clear();

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSlider>
 #include <QTimer>
 
 #include "app/TRadioGroup.h"
 #include "app/commands/TShuppinFields.h"
+#include "app/commands/TUploadPic.h"
 #include "automation/TExcel.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
@@ -52,6 +54,10 @@ void ListingRoadBed::setUp()
     copyFile(source + "/data/FieldsDefine.ini", m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini");
     book = m_files.filePath("items.xlsx");
     copyFile(source + "/data/workbooks/items.xlsx", book.toStdString());
+    pictures = m_files.filePath("pictures");
+    QDir(m_files.path()).mkdir("pictures");
+    for (const QString& name : QDir(QString::fromStdString(source + "/data/pictures")).entryList(QDir::Files))
+        copyFile(source + "/data/pictures/" + name.toStdString(), (pictures + "/" + name).toStdString());
 
     BrowserSession::Options options;
     options.display = BrowserOptions::Display::Headed;
@@ -71,6 +77,9 @@ void ListingRoadBed::setUp()
     main->SendKey = new TSendKeyKio();
     main->ShuppinFields = new TShuppinFields(&main->Browser);
     main->ShuppinFields->SendKey = main->SendKey;
+    main->UploadPic = new TUploadPic(&main->Browser);
+    main->UploadPic->SendKey = main->SendKey;
+    main->picture = Cp932::fromUnicode(pictures + "/item1-a.jpg");
     if (main->ShuppinFields->LoadDefinition() != 0) {
         m_failure = "the definitions do not load";
         return;
@@ -98,31 +107,15 @@ void ListingRoadBed::setUp()
     messages.messages.clear();
 }
 
-void ListingRoadBed::listOne(bool exhibit)
+void ListingRoadBed::listOne(bool exhibit, int pictures)
 {
     main->GotoGategory("1001");
-    writeRow();
+    main->TrackBar1->setValue(pictures);
+    main->UploadButtonClick(nullptr);
     main->SendSelect->SetItemIndex(0);
     main->SetShuppinClick(nullptr);
     if (exhibit)
         main->ExhibitClick(nullptr);
-}
-
-void ListingRoadBed::writeRow()
-{
-    const int row = main->CurrentRow;
-    AnsiString title, description, start, buy;
-    main->ReadExcelCell(row, 2, title);
-    main->ReadExcelCell(row, 4, description);
-    main->ReadExcelCell(row, main->PriceColumn, start);
-    main->ReadExcelCell(row, main->PriceColumn + 1, buy);
-    main->Browser.SetFormValue(0, "Title", title);
-    main->Browser.SetFormValue(0, "Description", description);
-    if (!start.empty())
-        main->Browser.SetFormValue(0, "StartPrice", start);
-    if (!buy.empty())
-        main->Browser.SetFormValue(0, "BidOrBuyPrice", buy);
-    main->CurrentRow = row + 1;
 }
 
 std::map<std::pair<int, int>, std::string> ListingRoadBed::readBack(
@@ -135,8 +128,14 @@ std::map<std::pair<int, int>, std::string> ListingRoadBed::readBack(
     if (excel.Startup() != 0 || excel.OpenFile(QFile::encodeName(book).constData()) != 0)
         return values;
     excel.SetActiveSheet();
-    for (const auto& cell : cells)
-        values[cell] = Cp932::toUtf8(excel.ReadCell(cell.first, cell.second).ToAnsi());
+    for (const auto& cell : cells) {
+        if (cell.second == 0) {
+            Variant colour = excel.Sheet.OlePropertyGet("Rows", cell.first).OlePropertyGet("Interior");
+            values[cell] = colour.OlePropertyGet("ColorIndex").ToAnsi();
+        } else {
+            values[cell] = Cp932::toUtf8(excel.ReadCell(cell.first, cell.second).ToAnsi());
+        }
+    }
     excel.Quit();
     return values;
 }
