@@ -26,7 +26,9 @@
 
 namespace {
 
-// The real time, with the milliseconds asked to sleep added up.
+// The real time, with the milliseconds asked to sleep added up, and the
+// time spent pumping messages outside those sleeps (where the browser's
+// file dialog is shown and the key strokes' events are handled).
 class CountingTime : public RealTimeSource {
 public:
     void sleep(std::uint32_t milliseconds) override
@@ -34,7 +36,15 @@ public:
         slept += milliseconds;
         RealTimeSource::sleep(milliseconds);
     }
+    void processMessages() override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        RealTimeSource::processMessages();
+        pumping += clock.nsecsElapsed();
+    }
     std::int64_t slept = 0;
+    std::int64_t pumping = 0; // ns
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -99,7 +109,7 @@ int main(int argc, char** argv)
 
     CountingTime time;
     ScopedCurrent<TimeSource> useTime(time);
-    std::printf("upload  wall ms  prescribed ms  outside %%\n");
+    std::printf("upload  wall ms  prescribed ms  outside %%  of it pumping ms\n");
     double worst = 0;
     for (int round = 1; round <= 3; ++round) {
         if (browser.NavigateComplete(session.site().siteUrl("/jp/show/submit?category=1001")) != 0) {
@@ -107,6 +117,7 @@ int main(int argc, char** argv)
             return 1;
         }
         time.slept = 0;
+        time.pumping = 0;
         pic.PerListing = 3;
         AnsiString next;
         QElapsedTimer clock;
@@ -119,7 +130,8 @@ int main(int argc, char** argv)
         }
         const double outside = 100.0 * (wall - static_cast<double>(time.slept)) / wall;
         worst = std::max(worst, outside);
-        std::printf("%6d  %7.0f  %13lld  %9.1f\n", round, wall, static_cast<long long>(time.slept), outside);
+        std::printf("%6d  %7.0f  %13lld  %9.1f  %16.0f\n", round, wall, static_cast<long long>(time.slept),
+            outside, static_cast<double>(time.pumping) / 1e6);
     }
     std::printf("worst share outside the prescribed sleeps and polls: %.1f %% (goal: under 5 %%)\n", worst);
     return 0;

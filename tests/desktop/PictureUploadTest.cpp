@@ -83,11 +83,28 @@ protected:
 BrowserSession* PictureUpload::s_session = nullptr;
 IECtrl* PictureUpload::s_browser = nullptr;
 
+// One browser for every check: each test of this program starts its own.
 TEST_F(PictureUpload, SendsOneTwoAndThreePicturesAndStepsBack)
 {
     writePictures(6);
     RecordingMessageSink messages;
     PracticeSite& site = s_session->site();
+
+    // A picture page whose file inputs open no chooser: the upload stops
+    // without a message of its own, nothing advanced or moved.
+    openListingPage();
+    site.armFault(SiteFault("text_inputs", "/jp/show/image"));
+    pic.PerListing = 1;
+    AnsiString kept = "kept";
+    EXPECT_EQ(pic.UploadNext(kept), -1);
+    site.clearFaults();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(kept, "kept");
+    EXPECT_EQ(pic.NextIndex, 0);
+    EXPECT_EQ(pic.HistoryDepth, 0);
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/写真1.jpg")));
+    EXPECT_TRUE(site.records("picture_upload").empty());
+
     int sent = 0;
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
@@ -128,22 +145,6 @@ TEST_F(PictureUpload, SendsOneTwoAndThreePicturesAndStepsBack)
     EXPECT_EQ(pic.NextIndex, 3);
     for (int i = 4; i <= 6; ++i)
         EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/写真%1.jpg").arg(i))) << i;
-}
-
-TEST_F(PictureUpload, StopsQuietlyWhenTheChooserNeverOpens)
-{
-    writePictures(1);
-    openListingPage();
-    s_session->site().armFault(SiteFault("text_inputs", "/jp/show/image"));
-    RecordingMessageSink messages;
-    pic.PerListing = 1;
-    AnsiString next = "kept";
-    EXPECT_EQ(pic.UploadNext(next), -1);
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(next, "kept");
-    EXPECT_EQ(pic.NextIndex, 0);
-    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/写真1.jpg")));
-    EXPECT_TRUE(s_session->site().records("picture_upload").empty());
 }
 
 } // namespace
