@@ -540,4 +540,33 @@ TEST_F(RelistingTest, GoneBrowserAtTheEndIsHandledAfterTheLockIsReleased)
     EXPECT_EQ(texts().back(), EndText);
 }
 
+// A browser that dies under a call no step catches (its address read): no
+// raw error box, only the failure convention's (after the lock is given
+// back), and a run under way still closes with its end message.
+TEST_F(RelistingTest, BrowserGoneUnderAnUncaughtCallTakesTheFailureConvention)
+{
+    site.addAuctions(3);
+    bar.onFill = [this](int fills) {
+        if (fills == 2) {
+            site.browser.doc->fail("url", HResult::ServerUnavailable);
+            site.browser.ie->fail("Navigate2", HResult::ServerUnavailable);
+        }
+    };
+    bulkRun();
+    EXPECT_EQ(site.relistedIds().size(), 2u);
+    EXPECT_EQ(texts(),
+        (std::vector<QString> { QStringLiteral("全件の再出品処理を行います。よろしいですか？"), EndText }));
+    EXPECT_EQ(bar.count("browser failure"), 1);
+    EXPECT_EQ(doneCount, 0);
+
+    // gone before the run starts: nothing asked, the lock given back first
+    bar.log.clear();
+    messages.messages.clear();
+    site.browser.ie->unfail("Navigate2");
+    relisting.ReShuppinAllClick();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock", "browser failure" }));
+    EXPECT_EQ(site.browser.driver.ErrorCode, HResult::ServerUnavailable);
+}
+
 } // namespace

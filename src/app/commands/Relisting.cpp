@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/commands/AuctionDomain.h"
+#include "app/commands/BrowserFailure.h"
 #include "automation/IECtrl.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
@@ -41,12 +42,19 @@ bool confirmed(const QString& text, const QString& caption)
 }
 
 // What the class library's default handler shows for an error no caller
-// caught (a browser gone while its address was read).
+// caught.
 void showUncaught(const std::exception& error)
 {
     const auto* ole = dynamic_cast<const EOleError*>(&error);
     MessageBox(
         ole ? ole->Message() : QString::fromLocal8Bit(error.what()), ApplicationTitle(), MessageIcon::Error);
+}
+
+// The error says the browser has gone (closed, killed, disconnected).
+const EOleSysError* browserGone(const std::exception& error)
+{
+    const auto* sys = dynamic_cast<const EOleSysError*>(&error);
+    return sys && BrowserFailure::Of(sys->ErrorCode()) == BrowserFailure::Reconnect ? sys : nullptr;
 }
 
 } // namespace
@@ -334,8 +342,15 @@ void Relisting::ReShuppinAllClick()
             return;
         }
     } catch (const std::exception& error) {
-        showUncaught(error);
         m_bar.EnableControls(true);
+        if (const EOleSysError* gone = browserGone(error)) {
+            // told and started again as a failed navigation would be
+            m.Browser.ErrorCode = gone->ErrorCode();
+            m.Browser.ErrorMessage = gone->Message();
+            m_bar.HandleBrowserFailure();
+        } else {
+            showUncaught(error);
+        }
         return;
     }
     if (!confirmed(tickedOnly ? QStringLiteral("チェックされた項目の再出品処理を行います。よろしいですか？")
@@ -365,7 +380,10 @@ void Relisting::ReShuppinAllClick()
             collectBatch(links, batch);
         }
     } catch (const std::exception& error) {
-        showUncaught(error);
+        // A browser that has gone is told about by the end of the run,
+        // whose list page then fails the same way (and starts it again).
+        if (!browserGone(error))
+            showUncaught(error);
     }
     endRun();
 }
