@@ -3,7 +3,9 @@
 // without a winner (all of it in batches, or only the ticked rows), the
 // stop button, the relist price panel's prices, and a browser that dies or
 // a relisting page that never loads in the middle of a run.
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,18 +27,50 @@
 #include "automation/TSendKeyKio.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
+#include "platform/win/TimeSource.h"
 #include "site/EndedAuctions.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedCurrent.h"
 
 namespace {
 
 const QString EndText = QStringLiteral(
     "全ての再出品が終了しました。\n\n残っているものは,既に出品されているか\n再出品に失敗したものです。");
 
+// The real time, except that the waits' 5 ms polls take none while
+// `skipPolls` holds: a wait of 60 s for a page that never completes ends
+// after the same count of polls, in a few seconds.
+class PollSkippingTime : public RealTimeSource {
+public:
+    void sleep(std::uint32_t milliseconds) override
+    {
+        if (milliseconds == 5 && skipPolls && skipPolls())
+            return;
+        RealTimeSource::sleep(milliseconds);
+    }
+
+    std::function<bool()> skipPolls;
+};
+
+// One site and browser registry for the test program; each test starts a
+// browser of its own and ends it again.
 class RelistingOnSite : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        BrowserSession::Options options;
+        options.display = BrowserOptions::Display::Headed;
+        s_session = new BrowserSession(options);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_session;
+        s_session = nullptr;
+    }
+
     void SetUp() override
     {
         ASSERT_NE(DesktopSession::current(), nullptr);
@@ -48,9 +82,7 @@ protected:
         std::ofstream(m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary)
             << in.rdbuf();
 
-        BrowserSession::Options options;
-        options.display = BrowserOptions::Display::Headed;
-        session = std::make_unique<BrowserSession>(options);
+        session = s_session;
         qputenv("KIOTU_LOGIN_URL", QByteArray::fromStdString(session->site().loginUrl()));
 
         InitMainFormTables();
@@ -81,10 +113,9 @@ protected:
 
     void TearDown() override
     {
-        if (session)
-            session->site().clearFaults();
+        session->site().clearFaults();
         main.reset();
-        session.reset();
+        session->killBrowsers();
         FreeMainFormTables();
         qunsetenv("KIOTU_LOGIN_URL");
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
@@ -157,9 +188,12 @@ protected:
     QTemporaryDir m_config;
     QByteArray m_oldConfig;
     RecordingMessageSink messages;
-    std::unique_ptr<BrowserSession> session;
+    static BrowserSession* s_session;
+    BrowserSession* session = nullptr;
     std::unique_ptr<TMain> main;
 };
+
+BrowserSession* RelistingOnSite::s_session = nullptr;
 
 } // namespace
 
@@ -220,33 +254,56 @@ TEST_F(RelistingOnSite, SingleRelistingPricesAndTickedRows)
     EXPECT_TRUE(main->ReShuppinAll->isEnabled());
 }
 
-// All 120: batches of 50, 50 and 20 with the list loaded again after each,
-// and every auction relisted once.
-TEST_F(RelistingOnSite, DISABLED_BulkRunRelistsAllHundredTwentyOnce)
+// Three batches with the list loaded again after each, and every auction
+// relisted once. A batch is the list's first page (relisted auctions leave
+// the list): the fixture of 120 on pages of 50 gives batches of 50, 50 and
+// 20; the same run is made here with 11 on pages of 5 (5, 5 and 1). The
+// bench runs the whole fixture.
+TEST_F(RelistingOnSite, BulkRunRelistsEveryAuctionOnceInThreeBatches)
 {
-    seed(120);
+    const int auctions = 11;
+    seed(auctions);
+    site().auctions().setPageSize(5);
     openList();
     bulkRun();
     EXPECT_EQ(texts(),
         (std::vector<QString> { QStringLiteral("全件の再出品処理を行います。よろしいですか？"), EndText }));
     std::map<std::string, int> counts = relistings();
-    EXPECT_EQ(counts.size(), 120u);
+    EXPECT_EQ(counts.size(), std::size_t(auctions));
     for (const auto& [id, n] : counts)
         EXPECT_EQ(n, 1) << id;
     // the first list, three reloads (the third gives an empty batch), the end
     EXPECT_EQ(site().records("list_view").size(), 5u);
+    // each batch came from the list as it stood: 1-5, 6-10, then 11
+    std::vector<std::string> order;
+    for (const SiteRecord& r : site().records("relist_draft_created"))
+        order.push_back(r.field("aID"));
+    ASSERT_EQ(order.size(), std::size_t(auctions));
+    EXPECT_EQ(order.front(), "t100000001");
+    EXPECT_EQ(order[5], "t100000006");
+    EXPECT_EQ(order.back(), "t100000011");
     EXPECT_TRUE(site().auctions().list(SiteAuction::Status::Unsold).empty());
+    EXPECT_EQ(main->DoneCount, 0);
 }
 
 // A relisting page that never completes gives the wait's message and the
 // run goes on; the stop button pressed during a relisting ends the run
 // after it, with no relisting left between its form and its agreement.
-TEST_F(RelistingOnSite, DISABLED_StopAndAPageThatNeverLoads)
+TEST_F(RelistingOnSite, StopAndAPageThatNeverLoads)
 {
     seed(12);
     SiteFault hold("hold_load", "/jp/show/resubmit", 1);
     hold.queryContains = "aID=t100000002";
     site().armFault(hold);
+    // The held page's wait polls as long as it would, without the sleeps.
+    PollSkippingTime time;
+    time.skipPolls = [this] {
+        for (const SiteRecord& r : site().records("relist_draft_created"))
+            if (r.field("aID") == "t100000002")
+                return messages.messages.size() < 2; // until the wait's message
+        return false;
+    };
+    ScopedCurrent<TimeSource> useTime(time);
     whenReady([this] { return site().records("relist_draft_created").size() >= 5; },
         [this] { main->StopReshuppin->click(); });
     openList();
@@ -269,7 +326,7 @@ TEST_F(RelistingOnSite, DISABLED_StopAndAPageThatNeverLoads)
 
 // The browser killed in the middle of a run: the reconnect message, and a
 // second run relists only the rest.
-TEST_F(RelistingOnSite, DISABLED_BrowserKilledMidRunThenTheRest)
+TEST_F(RelistingOnSite, BrowserKilledMidRunThenTheRest)
 {
     seed(8);
     whenReady([this] { return site().records("auction_created").size() >= 3; },
@@ -281,6 +338,9 @@ TEST_F(RelistingOnSite, DISABLED_BrowserKilledMidRunThenTheRest)
                   QStringLiteral("Internet Explorerから切断されています。接続し直します。")),
         shown.end());
     EXPECT_EQ(shown.back(), EndText);
+    // the seller is never shown the driver's own error text
+    for (const MessageRecord& m : messages.messages)
+        EXPECT_NE(m.icon, MessageIcon::Error) << m.text.toStdString();
     ASSERT_EQ(main->BrowserAttached, 1);
     ASSERT_TRUE(site().waitForRecord("login", 10000));
 
