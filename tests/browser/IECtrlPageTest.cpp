@@ -194,4 +194,28 @@ TEST_F(IECtrlPageTest, WaitsForASlowPageAndGivesUpOnOneThatNeverCompletes)
     EXPECT_EQ(d.GetFormValue(0, "Title"), Sjis("途中"));
 }
 
+// A description of real size (20,000 Japanese characters in lines) is set
+// whole, sent by the browser's own form post and received byte for byte
+// (line breaks go as CR LF, as every form post sends them).
+TEST_F(IECtrlPageTest, ALongDescriptionIsSetSentAndReceivedWhole)
+{
+    open("/fixture/elements");
+    IECtrl& d = driver();
+    std::string lines, sent;
+    for (int i = 0; i < 20000; ++i) {
+        const bool lineEnd = i % 50 == 49 && i != 19999;
+        lines += lineEnd ? "\n" : i % 7 == 0 ? "～" : "説";
+        sent += lineEnd ? "\r\n" : i % 7 == 0 ? "～" : "説";
+    }
+    const AnsiString description = Sjis(lines.c_str());
+    ASSERT_EQ(d.SetFormValue(0, "Description", description), 0);
+    EXPECT_TRUE(d.GetFormValue(0, "Description") == description);
+    EXPECT_EQ(d.SubmitForm(0, 0), 0);
+    ASSERT_TRUE(session().site().waitForRecord("fixture_submit", 10000));
+    const std::string received = session().site().records("fixture_submit").at(0).field("Description");
+    EXPECT_EQ(QString::fromStdString(received).size(), 20000 + 399); // the 399 CRs added
+    EXPECT_TRUE(received == sent) << received.size();
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 } // namespace
