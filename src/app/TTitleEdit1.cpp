@@ -81,7 +81,10 @@ TTitleEdit1::TTitleEdit1(QWidget* Owner)
     Bevel1->setFrameShape(QFrame::VLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(518, 44, 3, 81);
-    Label2 = label(this, "Label2", QStringLiteral("この線を越えてはダメだよ～"), 526, 100);
+    // beside the line, in the room right of it, on two lines
+    Label2 = label(this, "Label2", QStringLiteral("この線を越えてはダメだよ～"), 0, 0);
+    Label2->setWordWrap(true);
+    Label2->setGeometry(525, 84, 108, 36);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
