@@ -451,3 +451,29 @@ TEST(TMainDrag, AnyButtonOnAFreeSpotDragsTheBarButNotOnAControl)
         EXPECT_EQ(b.bar->pos(), c.drags ? QPoint(130, 160) : QPoint(100, 200));
     }
 }
+
+// The thumbnail reads its file as JPEG whatever the name says: the bar's
+// own version stretches it over the 90 by 90 control, the base keeps its
+// proportions; anything that is no JPEG, and an empty path, leave it blank.
+TEST(TMainView, ThumbnailShowsJpegsOnly)
+{
+    Bar b;
+    QTemporaryDir dir;
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString jpeg = dir.filePath("写真.jpg");
+    const QString png = dir.filePath("png.jpg");
+    ASSERT_TRUE(wide.save(jpeg, "JPEG"));
+    ASSERT_TRUE(wide.save(png, "PNG"));
+    QLabel* image = b.control<QLabel>("Image1");
+
+    b.bar->ShowPreview(Cp932::fromUnicode(jpeg));
+    EXPECT_EQ(image->pixmap().size(), QSize(90, 90));
+    b.bar->TMain::ShowPreview(Cp932::fromUnicode(jpeg));
+    EXPECT_EQ(image->pixmap().size(), QSize(90, 45));
+    for (const AnsiString& blank : { Cp932::fromUnicode(png), AnsiString() }) {
+        b.bar->TMain::ShowPreview(Cp932::fromUnicode(jpeg));
+        b.bar->ShowPreview(blank);
+        EXPECT_TRUE(image->pixmap().isNull()) << blank;
+    }
+}
