@@ -1,7 +1,8 @@
 // Loading FieldsDefine.ini with 1,000 to 10,000 definitions: the program's
-// load (TShuppinFields::LoadDefinition) and the option dialog's read and
-// build (FieldsDefineOptions::Read and IniSettingDialog). Goal at 10,000
-// definitions: both under 1 s, growing linearly.
+// load (TShuppinFields::LoadDefinition) and the option dialog's read, build
+// and first showing (FieldsDefineOptions::Read, IniSettingDialog, shown and
+// painted once). Goal at 10,000 definitions: both under 1 s, growing
+// linearly.
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
         double dialog = medianMs(3, [&] {
             TIniFile ini(path);
             IniSettingDialog shown(FieldsDefineOptions::Read(ini));
+            // shown and painted once, as the seller first sees it
+            shown.show();
+            QApplication::processEvents();
+            shown.grab();
         });
         std::printf("%12d %14.1f %16.1f\n", definitions, load, dialog);
     }
