@@ -1,22 +1,28 @@
-// One element read (GetFormValue) and one element-set walk
-// (GetElementsByTagName("input") and each item's "value") through the
-// browser driver, against the same steps as bare DevTools protocol calls on
-// the same page of the same headless browser, in one run. The bare side
-// makes one protocol call per step of the driver's chain (document, form
-// list, form, element, value; list, item, attribute), so the ratio is the
-// driver's own cost on top of the protocol. Blocks of the two alternate so
-// that a change of the machine's load hits both.
-// Goals: the driver at most 1.5 times the bare calls; the walk linear in
-// the number of elements.
+// Driver calls against the bare DevTools protocol on the same page of the
+// same headless browser, in one run: each driver operation (ExistsByName,
+// GetFormValue, SetFormValue, GetItemAttribute, ClickElement) against one
+// bare round trip that does the same work in the page, and the walk of an
+// element set (GetElementsByTagName("input"), GetElementCount, each item's
+// "value") against one bare round trip per step. The bare side is
+// tests/support/BareCdp, a minimal single-thread client of its own. The
+// two sides alternate call by call, so that a change of the machine's load
+// hits both; single calls are compared by their medians.
+// Goals: each operation within 1.2 times one bare round trip; the walk
+// within 1.2 times the bare walk and linear in the number of elements.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 
 #include "automation/IECtrl.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserWindow.h"
 #include "tests/support/BareCdp.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -26,96 +32,117 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int Reads = 200;
-constexpr int Block = 20;
+constexpr int Calls = 300;
 
 double millis(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The bare protocol on the driver's page: remote objects held by id.
+// The bare protocol on the driver's page: functions called on the main
+// world's global object, answered by value.
 class Bare {
 public:
     explicit Bare(BareCdp& cdp)
         : m_cdp(cdp)
     {
     }
+    // The global object of the page shown now (after each navigation).
+    void attach()
+    {
+        m_global = m_cdp.call("Runtime.evaluate", { { "expression", "globalThis" } })["result"].value(
+            "objectId", "");
+    }
 
-    std::string document()
+    json on(const char* function, const json& argument = nullptr)
     {
-        return m_cdp
-            .call("Runtime.evaluate", { { "expression", "document" }, { "objectGroup", "bench" } })["result"]
-            .value("objectId", std::string());
+        json params = { { "objectId", m_global }, { "functionDeclaration", function },
+            { "arguments", json::array({ { { "value", argument } } }) }, { "returnByValue", true } };
+        return m_cdp.call("Runtime.callFunctionOn", params)["result"].value("value", json());
     }
-    // this.<body> on the object with one argument, as an object or a value.
-    json on(const std::string& object, const char* body, const json& argument, bool byValue = false)
-    {
-        json params = { { "objectId", object },
-            { "functionDeclaration", std::string("function(a){return ") + body + ";}" },
-            { "arguments", json::array({ { { "value", argument } } }) }, { "returnByValue", byValue },
-            { "objectGroup", "bench" } };
-        return m_cdp.call("Runtime.callFunctionOn", params)["result"];
-    }
-    std::string object(const std::string& of, const char* body, const json& argument)
-    {
-        return on(of, body, argument).value("objectId", std::string());
-    }
-    void release() { m_cdp.call("Runtime.releaseObjectGroup", { { "objectGroup", "bench" } }); }
+    long messages() const { return m_cdp.messagesSent(); }
 
 private:
     BareCdp& m_cdp;
+    std::string m_global;
 };
 
-std::string bareFormValue(Bare& bare, const std::string& name)
-{
-    const std::string doc = bare.document();
-    const std::string forms = bare.object(doc, "this.getElementsByTagName(a)", "form");
-    const std::string form = bare.object(forms, "this.item(a)", 0);
-    const std::string element = bare.object(form, "this.elements.namedItem(a)", name);
-    return bare.on(element, "this.value", nullptr, true).value("value", std::string());
-}
+struct Side {
+    double ms = 0; // per call (the median of single calls) or per walk
+    double messages = 0; // per call or per walk
+};
 
-int bareWalk(Bare& bare)
+// The two sides one call after the other, each call timed alone: the
+// median per side, so that a moment of load elsewhere on the machine
+// weighs on neither.
+std::pair<Side, Side> compare(int calls, const std::function<long()>& driverMessages,
+    const std::function<void()>& viaDriver, Bare& bare, const std::function<void()>& viaBare)
 {
-    const std::string inputs = bare.object(bare.document(), "this.getElementsByTagName(a)", "input");
-    const int n = bare.on(inputs, "this.length", nullptr, true).value("value", 0);
-    int read = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::string item = bare.object(inputs, "this.item(a)", i);
-        read += !bare.on(item, "this.getAttribute(a)", "value", true).value("value", std::string()).empty();
+    std::vector<double> driverTimes, bareTimes;
+    long driverSent = 0, bareSent = 0;
+    for (int i = 0; i < calls; ++i) {
+        const long d0 = driverMessages(), b0 = bare.messages();
+        auto t0 = Clock::now();
+        viaDriver();
+        auto t1 = Clock::now();
+        viaBare();
+        auto t2 = Clock::now();
+        driverTimes.push_back(millis(t1 - t0));
+        bareTimes.push_back(millis(t2 - t1));
+        driverSent += driverMessages() - d0;
+        bareSent += bare.messages() - b0;
     }
-    bare.release();
-    return read;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return { { median(driverTimes), double(driverSent) / calls },
+        { median(bareTimes), double(bareSent) / calls } };
 }
 
-int driverWalk(IECtrl& driver)
-{
-    driver.GetElementsByTagName("input");
-    const int n = driver.GetElementCount();
-    int read = 0;
-    for (int i = 0; i < n; ++i)
-        read += !driver.GetItemAttribute(i, "value").empty();
-    return read;
-}
-
-// Milliseconds per call of each, alternating blocks.
-std::pair<double, double> compare(
-    int calls, int block, const std::function<void()>& viaDriver, const std::function<void()>& viaBare)
+// The walk of the page's inputs on both sides, step for step interleaved
+// (the driver's operation, then the bare round trip for it); the sum of
+// each side's steps.
+std::pair<Side, Side> compareWalk(
+    IECtrl& driver, const std::function<long()>& driverMessages, Bare& bare, int n)
 {
     Clock::duration driverTime {}, bareTime {};
-    for (int done = 0; done < calls; done += block) {
+    const long d0 = driverMessages(), b0 = bare.messages();
+    int driverRead = 0, bareRead = 0, driverCount = 0, bareCount = 0;
+    auto step = [&](const std::function<void()>& viaDriver, const std::function<void()>& viaBare) {
         auto t0 = Clock::now();
-        for (int i = 0; i < block; ++i)
-            viaDriver();
+        viaDriver();
         auto t1 = Clock::now();
-        for (int i = 0; i < block; ++i)
-            viaBare();
+        viaBare();
         auto t2 = Clock::now();
         driverTime += t1 - t0;
         bareTime += t2 - t1;
+    };
+    step([&] { driver.GetElementsByTagName("input"); },
+        [&] { bare.on("function() { this.__walk = document.getElementsByTagName('input'); }"); });
+    step([&] { driverCount = driver.GetElementCount(); },
+        [&] { bareCount = bare.on("function() { return this.__walk.length; }").get<int>(); });
+    for (int i = 0; i < n; ++i)
+        step([&] { driverRead += !driver.GetItemAttribute(i, "value").empty(); },
+            [&] {
+                bareRead += !bare.on("function(i) { return this.__walk.item(i).getAttribute('value'); }", i)
+                                 .get<std::string>()
+                                 .empty();
+            });
+    if (driverCount != n || bareCount != n || driverRead != n || bareRead != n) {
+        std::fprintf(stderr, "walk read %d (driver) and %d (bare) of %d values\n", driverRead, bareRead, n);
+        std::exit(1);
     }
-    return { millis(driverTime) / calls, millis(bareTime) / calls };
+    return { { millis(driverTime), double(driverMessages() - d0) },
+        { millis(bareTime), double(bare.messages() - b0) } };
+}
+
+void report(const char* what, const Side& driver, const Side& bare, bool& met, double goal = 1.2)
+{
+    const double ratio = driver.ms / bare.ms;
+    met = met && ratio <= goal;
+    std::printf("%-28s driver %7.3f ms %5.2f msg | bare %7.3f ms %5.2f msg | ratio %.2f\n", what, driver.ms,
+        driver.messages, bare.ms, bare.messages, ratio);
 }
 
 } // namespace
@@ -130,10 +157,51 @@ int main(int argc, char** argv)
     IECtrl driver;
     driver.IE = session.startBrowser();
     driver.GetDocument();
+    auto window = std::dynamic_pointer_cast<BrowserWindow>(driver.IE.Object());
+    auto driverMessages = [&] { return window->page()->connection()->messagesSent(); };
     BareCdp cdp(session.profileRoot());
     Bare bare(cdp);
+    bool met = true;
 
-    std::printf("element read and element-set walk, driver vs bare DevTools calls (ms)\n");
+    std::printf(
+        "driver calls vs bare DevTools round trips on the same page (per call; msg = messages sent)\n");
+    if (driver.NavigateComplete(session.site().siteUrl("/fixture/inputs?n=2000")) != 0) {
+        std::fprintf(stderr, "the page of inputs did not load\n");
+        return 1;
+    }
+    bare.attach();
+    const std::string name = "f1999";
+    if (driver.GetFormValue(0, name) != "v1999"
+        || bare.on("function(n) { return document.forms[0].elements.namedItem(n).value; }", name)
+            != "v1999") {
+        std::fprintf(stderr, "the two sides read different values\n");
+        return 1;
+    }
+    auto one = [&](const char* what, const std::function<void()>& viaDriver, const char* bareFunction,
+                   const json& argument) {
+        auto [d, b]
+            = compare(Calls, driverMessages, viaDriver, bare, [&] { bare.on(bareFunction, argument); });
+        report(what, d, b, met);
+    };
+    one(
+        "ExistsByName", [&] { driver.ExistsByName("f1999"); },
+        "function(n) { return document.getElementsByName(n).length > 0; }", name);
+    one(
+        "GetFormValue (2000 inputs)", [&] { driver.GetFormValue(0, name); },
+        "function(n) { return document.forms[0].elements.namedItem(n).value; }", name);
+    one(
+        "SetFormValue (2000 inputs)", [&] { driver.SetFormValue(0, name, "v1999"); },
+        "function(n) { document.forms[0].elements.namedItem(n).value = 'v1999'; }", name);
+    driver.GetElementsByTagName("input");
+    bare.on("function() { this.__walk = document.getElementsByTagName('input'); }");
+    one(
+        "GetItemAttribute", [&] { driver.GetItemAttribute(1999, "value"); },
+        "function(i) { return this.__walk.item(i).getAttribute('value'); }", 1999);
+    driver.GetElementById("noop");
+    one(
+        "ClickElement", [&] { driver.ClickElement(); },
+        "function() { document.getElementById('noop').click(); }", nullptr);
+
     double walkPerElement[2] = { 0, 0 };
     const int sizes[2] = { 500, 2000 };
     for (int s = 0; s < 2; ++s) {
@@ -142,31 +210,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the page of %d inputs did not load\n", n);
             return 1;
         }
-        if (n == 2000) {
-            const std::string name = "f1999";
-            if (driver.GetFormValue(0, name) != "v1999" || bareFormValue(bare, name) != "v1999") {
-                std::fprintf(stderr, "the two sides read different values\n");
-                return 1;
-            }
-            auto [d, b] = compare(
-                Reads, Block, [&] { driver.GetFormValue(0, name); }, [&] { bareFormValue(bare, name); });
-            bare.release();
-            std::printf("GetFormValue (%d inputs):  driver %.3f  bare %.3f  ratio %.2f\n", n, d, b, d / b);
-        }
-        int driverRead = 0, bareRead = 0;
-        auto [d, b] = compare(
-            2, 1, [&] { driverRead = driverWalk(driver); }, [&] { bareRead = bareWalk(bare); });
-        if (driverRead != n || bareRead != n) {
-            std::fprintf(
-                stderr, "walk read %d (driver) and %d (bare) of %d values\n", driverRead, bareRead, n);
-            return 1;
-        }
-        walkPerElement[s] = d / n;
-        std::printf(
-            "walk of %4d inputs:        driver %.1f  bare %.1f  ratio %.2f  (driver %.3f ms per element)\n",
-            n, d, b, d / b, d / n);
+        bare.attach();
+        auto [d, b] = compareWalk(driver, driverMessages, bare, n);
+        walkPerElement[s] = d.ms / n;
+        const std::string what = "walk of " + std::to_string(n) + " inputs";
+        report(what.c_str(), d, b, met);
     }
-    std::printf("walk linearity: per-element cost at 2000 / at 500 = %.2f (1.00 is linear)\n",
-        walkPerElement[1] / walkPerElement[0]);
+    const double linearity = walkPerElement[1] / walkPerElement[0];
+    std::printf("walk linearity: per-element cost at 2000 / at 500 = %.2f (1.00 is linear)\n", linearity);
+    std::printf("goal (each within 1.2x of bare, the walk linear within 1.2): %s\n",
+        met && linearity <= 1.2 ? "met" : "not met");
     return 0;
 }

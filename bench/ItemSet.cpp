@@ -1,7 +1,9 @@
 // Time of one item set on the practice listing page in headed Chromium
 // with real key strokes, against the fixed sleeps the fill prescribes
 // (200 ms after "{UP 8}", 300 ms after the Down keys, 200 ms after the
-// hour). Goal: the rest under 10% of those sleeps.
+// hour), with the protocol messages one item set sends, and the program's
+// anonymous memory over a hundred item sets. Goals: the rest under 10% of
+// those sleeps; the memory flat within 1 MB.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +23,8 @@
 #include "app/TRadioGroup.h"
 #include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserWindow.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -29,6 +33,18 @@ namespace {
 
 const double FixedSleepMs = 200 + 300 + 200;
 const int Rounds = 7;
+const int MemoryRounds = 100;
+
+// The process's anonymous resident memory (kB).
+long anonymousKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::atol(line.c_str() + 8);
+    return -1;
+}
 
 std::string sourceFile(const std::string& relative)
 {
@@ -136,7 +152,23 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        // What one driver call costs here: the fill makes some two hundred.
+        // Messages of one item set (the page's load included).
+        auto window = std::dynamic_pointer_cast<BrowserWindow>(main.Browser.IE.Object());
+        const long sentBefore = window->page()->connection()->messagesSent();
+        if (itemSet(false) < 0)
+            return 1;
+        const long perItemSet = window->page()->connection()->messagesSent() - sentBefore;
+
+        // Memory: a few rounds to settle, then a hundred.
+        for (int i = 0; i < 5; ++i)
+            itemSet(false);
+        const long memoryBefore = anonymousKb();
+        for (int i = 0; i < MemoryRounds; ++i)
+            if (itemSet(false) < 0)
+                return 1;
+        const long memoryAfter = anonymousKb();
+
+        // What one driver call costs here.
         const int calls = 200;
         QElapsedTimer timer;
         timer.start();
@@ -151,6 +183,12 @@ int main(int argc, char** argv)
         report("item set, sent (includes the wait for the confirmation page)", withSend, sendTimes);
         report("item set, not sent", fillOnly, fillTimes);
         std::printf("driver call ExistsByName: %.2f ms each\n", perCall);
+        std::printf("protocol messages per item set (navigation and waits included): %ld\n", perItemSet);
+        std::printf("anonymous memory over %d item sets: %ld kB -> %ld kB (%+ld kB, %.1f kB each); goal "
+                    "within 1 MB: %s\n",
+            MemoryRounds, memoryBefore, memoryAfter, memoryAfter - memoryBefore,
+            double(memoryAfter - memoryBefore) / MemoryRounds,
+            memoryAfter - memoryBefore < 1024 ? "met" : "not met");
         std::printf("goal: under 10%% on top of the sleeps: %s\n",
             fillOnly - FixedSleepMs < 0.1 * FixedSleepMs ? "met" : "not met");
     }

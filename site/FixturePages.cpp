@@ -131,13 +131,22 @@ void AddFixturePages(PracticeSite& site)
             "location.href='/fixture/target?from=moves';},"
                 + ms + ");</script>");
     });
-    // ?n= text inputs in one form (the element-set benchmark).
+    // ?n= text inputs in one form and a button that does nothing (the
+    // element-set benchmark).
     site.addPage("GET", "/fixture/inputs", [](const SiteRequest& r) {
         int n = std::atoi(r.param("n").c_str());
         std::string b = "<form>";
         for (int i = 0; i < n; ++i)
             b += "<input type=\"text\" name=\"f" + std::to_string(i) + "\" value=\"v" + std::to_string(i)
                 + "\">";
-        return HtmlResponse("入力欄", b + "</form>");
+        return HtmlResponse("入力欄", b + "<button type=\"button\" id=\"noop\">何もしない</button></form>");
+    });
+    // A button whose click keeps the page's script busy for ?ms=
+    // milliseconds.
+    site.addPage("GET", "/fixture/spin", [](const SiteRequest& r) {
+        std::string ms = std::to_string(std::atoi(r.param("ms").c_str()));
+        return HtmlResponse("忙しいページ",
+            "<button type=\"button\" id=\"spin\" onclick=\"var end=Date.now()+" + ms
+                + ";while(Date.now()<end){}\">待つ</button>");
     });
 }

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "platform/browser/BrowserOptions.h"
+#include "platform/ole/MemberChain.h"
 #include "platform/ole/OleError.h"
 #include "platform/ole/OleServerRegistry.h"
 #include "platform/vcl/Cp932.h"
@@ -54,6 +55,35 @@ HWND ToHwnd(const Variant& value)
 Variant Text(const AnsiString& text)
 {
     return Variant::FromAnsi(text);
+}
+
+using Steps = std::vector<MemberStep>;
+
+Steps operator+(Steps steps, MemberStep step)
+{
+    steps.push_back(std::move(step));
+    return steps;
+}
+
+// Document.all.tags("form").item(form): each link the chain tests ends it
+// with null; testAll is false where the chain does not test "all".
+Steps formSteps(int form, bool testAll = true)
+{
+    return { MemberStep::get("all", {}, testAll), MemberStep::call("tags", { Text("form") }, true),
+        MemberStep::call("item", { Variant(form) }, true) };
+}
+
+// ... and the form's element named name.
+Steps formItemSteps(int form, const AnsiString& name, bool testAll = true)
+{
+    return formSteps(form, testAll) + MemberStep::call("item", { Text(name) }, true);
+}
+
+// The element set's item(index), then the steps.
+Steps itemSteps(int index, Steps then)
+{
+    then.insert(then.begin(), MemberStep::call("item", { Variant(index) }));
+    return then;
 }
 
 } // namespace
@@ -230,118 +260,83 @@ void IECtrl::record(const EOleSysError& error)
 
 // -- named elements of a form
 
-Variant IECtrl::form(int form, bool testAll)
-{
-    Variant all = Document.OlePropertyGet("all");
-    if (testAll && all.IsNull())
-        return Variant::Null();
-    Variant forms = all.OleFunction("tags", Text("form"));
-    if (forms.IsNull())
-        return Variant::Null();
-    return forms.OleFunction("item", form);
-}
-
-Variant IECtrl::formItem(int form, const AnsiString& name, bool testAll)
-{
-    Variant f = this->form(form, testAll);
-    if (f.IsNull())
-        return Variant::Null();
-    return f.OleFunction("item", Text(name));
-}
+// Each chain of automation calls below runs in one go where the document
+// or element offers it (MemberChain), else call by call.
 
 int IECtrl::SetFormValue(int form, const AnsiString& name, const AnsiString& value)
 {
-    Variant e = formItem(form, name, false);
-    if (e.IsNull())
+    if (RunMemberChain(Document, formItemSteps(form, name, false) + MemberStep::put("value", Text(value)))
+            .endedAtNull)
         return -1;
-    e.OlePropertySet("value", Text(value));
     return WaitBusy(5);
 }
 
 AnsiString IECtrl::GetFormValue(int form, const AnsiString& name)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    MemberChainResult e = RunMemberChain(Document, formItemSteps(form, name) + MemberStep::get("value"));
+    if (e.endedAtNull)
         return AnsiString();
-    return e.OlePropertyGet("value").ToAnsi();
+    return e.value.ToAnsi();
 }
 
 int IECtrl::SetFormSelectedIndex(int form, const AnsiString& name, int index)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    if (RunMemberChain(Document, formItemSteps(form, name) + MemberStep::put("SelectedIndex", index))
+            .endedAtNull)
         return -1;
-    e.OlePropertySet("SelectedIndex", index);
     return 0;
 }
 
 int IECtrl::CheckFormItem(int form, const AnsiString& name)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    if (RunMemberChain(Document, formItemSteps(form, name) + MemberStep::put("checked", true)).endedAtNull)
         return -1;
-    e.OlePropertySet("checked", true);
     return 0;
 }
 
 int IECtrl::UncheckFormItem(int form, const AnsiString& name)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    if (RunMemberChain(Document, formItemSteps(form, name) + MemberStep::put("checked", false)).endedAtNull)
         return -1;
-    e.OlePropertySet("checked", false);
     return 0;
 }
 
 int IECtrl::CheckFormGroupItem(int form, const AnsiString& name, int index)
 {
-    Variant f = this->form(form);
-    if (f.IsNull())
+    Steps steps = formSteps(form) + MemberStep::call("item", { Text(name), index }, true);
+    if (RunMemberChain(Document, steps + MemberStep::put("checked", true)).endedAtNull)
         return -1;
-    Variant e = f.OleFunction("item", Text(name), index);
-    if (e.IsNull())
-        return -1;
-    e.OlePropertySet("checked", true);
     return 0;
 }
 
 int IECtrl::SubmitForm(int form, int argument)
 {
-    Variant f = this->form(form);
-    if (f.IsNull())
+    if (RunMemberChain(Document, formSteps(form) + MemberStep::call("submit", { argument })).endedAtNull)
         return -1;
-    f.OleProcedure("submit", argument);
     return WaitBusy(120);
 }
 
 int IECtrl::ClickFormItem(int form, const AnsiString& name)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    if (RunMemberChain(Document, formItemSteps(form, name) + MemberStep::call("click")).endedAtNull)
         return -1;
-    e.OleProcedure("click");
     return WaitBusy(10);
 }
 
 int IECtrl::SetImeMode(int form, const AnsiString& name, bool active)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    Steps steps = formItemSteps(form, name) + MemberStep::call("getAttribute", { Text("style") }, true);
+    steps.push_back(MemberStep::put("cssText", Text(active ? "ime-mode:active" : "ime-mode:disabled")));
+    if (RunMemberChain(Document, steps).endedAtNull)
         return -1;
-    Variant style = e.OleFunction("getAttribute", Text("style"));
-    if (style.IsNull())
-        return -1;
-    style.OlePropertySet("cssText", Text(active ? "ime-mode:active" : "ime-mode:disabled"));
     ProcessMessages();
     return WaitBusy(5);
 }
 
 int IECtrl::FocusFormItem(int form, const AnsiString& name)
 {
-    Variant e = formItem(form, name);
-    if (e.IsNull())
+    if (RunMemberChain(Document, formItemSteps(form, name) + MemberStep::call("focus")).endedAtNull)
         return -1;
-    e.OleProcedure("focus");
     return WaitBusy(10);
 }
 
@@ -416,19 +411,22 @@ int IECtrl::GetElementCount()
 
 bool IECtrl::IsItemChecked(int index)
 {
-    Variant item = Elements.OleFunction("item", index);
-    if (item.IsNull())
+    Steps steps = { MemberStep::call("item", { index }, true), MemberStep::get("checked", {}, true) };
+    MemberChainResult checked = RunMemberChain(Elements, steps);
+    if (checked.endedAtNull)
         return false;
-    Variant checked = item.OlePropertyGet("checked");
-    if (checked.IsNull())
-        return false;
-    return checked.ToBool();
+    return checked.value.ToBool();
 }
 
 QString IECtrl::GetItemText(int index)
 {
     try {
-        return GetNodeText(Elements.OleFunction("item", index));
+        Variant value = RunMemberChain(
+            Elements, itemSteps(index, { MemberStep::get("firstChild"), MemberStep::get("nodeValue") }))
+                            .value;
+        if (value.IsNull())
+            return QString();
+        return value.ToString();
     } catch (...) {
         return QString();
     }
@@ -437,7 +435,8 @@ QString IECtrl::GetItemText(int index)
 bool IECtrl::ItemHasChildNodes(int index)
 {
     try {
-        return HasChildNodes(Elements.OleFunction("item", index));
+        Steps steps = itemSteps(index, { MemberStep::get("ChildNodes"), MemberStep::get("length") });
+        return RunMemberChain(Elements, steps).value.ToInt() > 0;
     } catch (...) {
         return false;
     }
@@ -446,7 +445,9 @@ bool IECtrl::ItemHasChildNodes(int index)
 AnsiString IECtrl::GetItemAttribute(int index, const char* name)
 {
     try {
-        Variant value = Elements.OleFunction("item", index).OleFunction("getAttribute", Text(name));
+        Variant value
+            = RunMemberChain(Elements, itemSteps(index, { MemberStep::call("getAttribute", { Text(name) }) }))
+                  .value;
         if (value.IsNull())
             return AnsiString();
         return value.ToAnsi();
@@ -458,29 +459,23 @@ AnsiString IECtrl::GetItemAttribute(int index, const char* name)
 bool IECtrl::GetItemFlag(int index, const char* property)
 {
     try {
-        return Elements.OleFunction("item", index).OlePropertyGet(property).ToBool();
+        return RunMemberChain(Elements, itemSteps(index, { MemberStep::get(property) })).value.ToBool();
     } catch (...) {
         return false;
     }
 }
 
+// The inputs' names compared byte for byte, from the first input on.
 bool IECtrl::FormHasInput(int formIndex, const char* name)
 {
     try {
-        Variant inputs
-            = Elements.OleFunction("item", formIndex).OleFunction("getElementsByTagName", Text("input"));
-        const int count = inputs.OlePropertyGet("length").ToInt();
-        for (int i = 0; i < count; ++i) {
-            Variant v = inputs.OleFunction("item", i).OleFunction("getAttribute", Text("name"));
-            if (v.IsNull())
-                continue;
-            if (v.ToAnsi() == name)
-                return true;
-        }
+        Steps steps = itemSteps(formIndex,
+            { MemberStep::call("getElementsByTagName", { Text("input") }),
+                MemberStep::anyItemEquals("getAttribute", { Text("name") }, Text(name)) });
+        return RunMemberChain(Elements, steps).value.ToBool();
     } catch (const EOleError&) {
         return false;
     }
-    return false;
 }
 
 bool IECtrl::ExistsByName(const char* name)
@@ -488,7 +483,8 @@ bool IECtrl::ExistsByName(const char* name)
     ErrorCode = 0;
     ErrorMessage.clear();
     try {
-        return Document.OleFunction("getElementsByName", Text(name)).OlePropertyGet("length").ToInt() > 0;
+        Steps steps = { MemberStep::call("getElementsByName", { Text(name) }), MemberStep::get("length") };
+        return RunMemberChain(Document, steps).value.ToInt() > 0;
     } catch (const EOleSysError& error) {
         record(error);
         return false;
@@ -508,7 +504,7 @@ int IECtrl::ClickElement()
 int IECtrl::FocusItem(int index)
 {
     try {
-        Elements.OleFunction("item", index).OleProcedure("focus");
+        RunMemberChain(Elements, itemSteps(index, { MemberStep::call("focus") }));
     } catch (...) {
         return -1;
     }
@@ -540,7 +536,8 @@ int IECtrl::FindSubmitInput()
 QString IECtrl::GetNodeText(const Variant& node)
 {
     try {
-        Variant value = node.OlePropertyGet("firstChild").OlePropertyGet("nodeValue");
+        Variant value
+            = RunMemberChain(node, { MemberStep::get("firstChild"), MemberStep::get("nodeValue") }).value;
         if (value.IsNull())
             return QString();
         return value.ToString();
@@ -562,7 +559,8 @@ bool IECtrl::GetFirstChild(const Variant& node, Variant& child)
 int IECtrl::GetFirstChildType(const Variant& node)
 {
     try {
-        return node.OlePropertyGet("firstChild").OlePropertyGet("nodeType").ToInt();
+        return RunMemberChain(node, { MemberStep::get("firstChild"), MemberStep::get("nodeType") })
+            .value.ToInt();
     } catch (...) {
         return -1;
     }
@@ -571,7 +569,9 @@ int IECtrl::GetFirstChildType(const Variant& node)
 bool IECtrl::HasChildNodes(const Variant& node)
 {
     try {
-        return node.OlePropertyGet("ChildNodes").OlePropertyGet("length").ToInt() > 0;
+        return RunMemberChain(node, { MemberStep::get("ChildNodes"), MemberStep::get("length") })
+                   .value.ToInt()
+            > 0;
     } catch (...) {
         return false;
     }
@@ -590,7 +590,8 @@ int IECtrl::GetItem(int index, const Variant& list, Variant& out)
 int IECtrl::GetItemChildType(int index, const Variant& list)
 {
     try {
-        return GetFirstChildType(list.OleFunction("item", index));
+        Steps steps = itemSteps(index, { MemberStep::get("firstChild"), MemberStep::get("nodeType") });
+        return RunMemberChain(list, steps).value.ToInt();
     } catch (...) {
         return -1;
     }

@@ -103,11 +103,6 @@ public:
 private:
     int wait(int seconds, bool untilComplete);
     void record(const EOleSysError& error);
-    // Document.all.tags("form").item(form), or a null Variant when a tested
-    // link is null; testAll is false where the chain does not test "all".
-    Variant form(int form, bool testAll = true);
-    // The form's element named name, or a null Variant.
-    Variant formItem(int form, const AnsiString& name, bool testAll = true);
 };
 
 // The lower-cased copy of text (locale-aware, through UTF-16).

@@ -1,18 +1,26 @@
 // How the browser server fails: no browser behind a stale port file, the
 // browser process killed, its page closed, the site misbehaving.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
+#include "automation/IECtrl.h"
 #include "platform/ole/OleError.h"
 #include "platform/ole/OleServerRegistry.h"
+#include "platform/vcl/Cp932.h"
 #include "tests/support/BareCdp.h"
 #include "tests/support/BrowserSession.h"
+#include "tests/support/RecordingMessageSink.h"
 
 namespace {
 
@@ -54,6 +62,46 @@ int shellWindowCount()
 {
     return CreateOleObject("Shell.Application").OleFunction("Windows").OlePropertyGet("Count").ToInt();
 }
+
+// Another program on loopback that takes websocket connections, answers
+// the handshake and then says nothing.
+class SilentStranger {
+public:
+    SilentStranger()
+        : m_acceptor(m_context, { boost::asio::ip::make_address("127.0.0.1"), 0 })
+    {
+        m_acceptor.non_blocking(true);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                boost::beast::error_code error;
+                boost::asio::ip::tcp::socket socket(m_context);
+                m_acceptor.accept(socket, error);
+                if (error) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                socket.non_blocking(false);
+                auto ws = std::make_unique<boost::beast::websocket::stream<boost::asio::ip::tcp::socket>>(
+                    std::move(socket));
+                ws->accept(error);
+                m_held.push_back(std::move(ws)); // never read, never answered
+            }
+        });
+    }
+    ~SilentStranger()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int port() const { return m_acceptor.local_endpoint().port(); }
+
+private:
+    boost::asio::io_context m_context;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    std::vector<std::unique_ptr<boost::beast::websocket::stream<boost::asio::ip::tcp::socket>>> m_held;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -189,4 +237,50 @@ TEST(BrowserFaults, SiteMisbehaviourNeverHangsTheServer)
     ASSERT_TRUE(
         waitUntil([&] { return complete(ie) && doc.OlePropertyGet("title").ToString() == "到着"; }, 15000));
     EXPECT_EQ(site.records("fixture_target").back().field("from"), "moves");
+}
+
+TEST(BrowserFaults, PortFileOfASilentStrangerIsNoBrowser)
+{
+    BrowserSession session;
+    RecordingMessageSink messages;
+    SilentStranger stranger;
+    const std::string profile = session.profileRoot() + "/000000000000002-1-0";
+    std::filesystem::create_directories(profile);
+    std::ofstream(profile + "/DevToolsActivePort") << stranger.port() << "\n/devtools/browser/stranger\n";
+    // Found out within the probe's short limit, not a call's time limit.
+    auto listed = Clock::now();
+    EXPECT_EQ(shellWindowCount(), 0);
+    EXPECT_LT(Clock::now() - listed, std::chrono::seconds(3));
+
+    // So the driver starts a browser of its own instead of failing on it.
+    IECtrl driver;
+    EXPECT_NE(driver.Startup(), 0UL);
+    EXPECT_EQ(session.browserPids().size(), 1u);
+    EXPECT_EQ(driver.GetDocument(), 0);
+    EXPECT_EQ(driver.NavigateComplete(session.site().siteUrl("/fixture/target")), 0);
+    EXPECT_EQ(driver.GetTitle(), Cp932::fromUtf8("到着"));
+}
+
+TEST(BrowserFaults, PageClosedDuringACallRaisesDisconnectedAtOnce)
+{
+    BrowserSession session;
+    Variant ie = session.startBrowser();
+    ie.OleProcedure("Navigate2", Variant::FromUtf8(session.site().siteUrl("/fixture/spin?ms=8000")));
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    Variant button = ie.OlePropertyGet("Document").OleFunction("getElementById", QStringLiteral("spin"));
+
+    // The click keeps the page busy far past the close.
+    Clock::time_point closed;
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        BareCdp(session.profileRoot()).closePage();
+        closed = Clock::now();
+    });
+    const auto called = Clock::now();
+    const HRESULT code = codeOf([&] { button.OleProcedure("click"); });
+    const auto ended = Clock::now();
+    closer.join();
+    EXPECT_EQ(code, HResult::Disconnected);
+    EXPECT_LT(ended - called, std::chrono::seconds(6)) << "ended by the close, not by the page's script";
+    EXPECT_LT(ended - closed, std::chrono::milliseconds(100));
 }

@@ -1,10 +1,15 @@
 // The browser driver on the practice site's fixture pages in headless
 // Chromium: named form elements, element sets, nodes and the waits.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "automation/IECtrl.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserWindow.h"
 #include "platform/vcl/Cp932.h"
+#include "tests/support/BareCdp.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/RecordingMessageSink.h"
 
@@ -136,6 +141,51 @@ TEST_F(IECtrlPageTest, ElementSetsCountReadAndNarrow)
     EXPECT_EQ(d.GetTitle(), Sjis("到着"));
     ASSERT_EQ(session().site().records("fixture_target").size(), 1u);
     EXPECT_EQ(session().site().records("fixture_target")[0].field("from"), "link");
+}
+
+// Each driver call is one message to the page and acts on the page as it
+// is at that call, whatever changed since the one before.
+TEST_F(IECtrlPageTest, EachCallIsOneMessageOnThePageShownNow)
+{
+    open("/fixture/elements");
+    IECtrl& d = driver();
+    auto window = std::dynamic_pointer_cast<BrowserWindow>(d.IE.Object());
+    ASSERT_TRUE(window);
+    const CdpConnection& connection = *window->page()->connection();
+    auto messages = [&](const std::function<void()>& call) {
+        const long before = connection.messagesSent();
+        call();
+        return connection.messagesSent() - before;
+    };
+    BareCdp page(session().profileRoot());
+
+    EXPECT_EQ(messages([&] { EXPECT_EQ(d.GetFormValue(0, "Title"), Sjis("初期値")); }), 1);
+    EXPECT_EQ(messages([&] { EXPECT_EQ(d.SetFormValue(0, "Title", "x"), 0); }), 1);
+    EXPECT_EQ(messages([&] { EXPECT_TRUE(d.ExistsByName("Description")); }), 1);
+    ASSERT_EQ(d.GetElementsByTagName("form"), 0);
+    EXPECT_EQ(messages([&] { EXPECT_EQ(d.GetItemAttribute(1, "method"), "post"); }), 1);
+    EXPECT_EQ(messages([&] { EXPECT_TRUE(d.FormHasInput(1, "Title")); }), 1);
+
+    // The control replaced by the page's own script between two calls.
+    page.evaluate("{ const f = document.forms[0]; f.elements.namedItem('Title').remove();"
+                  "  const i = document.createElement('input'); i.name = 'Title'; i.value = '後から';"
+                  "  f.prepend(i); }");
+    EXPECT_EQ(d.GetFormValue(0, "Title"), Sjis("後から"));
+    // The first form removed: the live set and the form chain both see it.
+    page.evaluate("document.forms[0].remove()");
+    EXPECT_EQ(d.GetElementCount(), 2);
+    EXPECT_FALSE(d.FormHasInput(1, "Title"));
+    EXPECT_EQ(d.GetFormValue(0, "Title"), Sjis("二番目"));
+    EXPECT_FALSE(d.ExistsByName("Description"));
+    // Another page: the same Document reads it; the old set is gone with
+    // its page, and dropping it costs no message of its own.
+    ASSERT_EQ(d.NavigateComplete(session().site().siteUrl("/fixture/target")), 0);
+    EXPECT_EQ(d.GetItemAttribute(0, "method"), "");
+    EXPECT_EQ(messages([&] {
+        d.Elements = Variant();
+        EXPECT_EQ(d.GetFormValue(0, "Title"), Sjis("到着ページ"));
+    }),
+        1);
 }
 
 TEST_F(IECtrlPageTest, NodesOfATableRowAndTexts)

@@ -191,8 +191,12 @@ void BrowserPage::handleEvent(const std::string& method, const json& params, con
         if (!frame.contains("parentId"))
             m_mainFrameId = frame.value("id", m_mainFrameId);
     } else if (method == "Runtime.bindingCalled") {
-        if (params.value("name", std::string()) == PageScript::NavigateBinding
-            && params.value("executionContextId", -1) == m_context && !m_loading) {
+        if (params.value("name", std::string()) != PageScript::NavigateBinding
+            || params.value("executionContextId", -1) != m_context)
+            return;
+        if (params.value("payload", std::string()) == "loading") {
+            m_completeContext = 0;
+        } else if (!m_loading) {
             m_expecting = true;
             m_expectingSince = std::chrono::steady_clock::now();
         }
@@ -239,6 +243,8 @@ void BrowserPage::raise(const CdpError& error) const
         if (m_pageGone)
             throw EOleSysError(QStringLiteral("The browser's page has been closed"), HResult::Disconnected);
     }
+    if (error.kind() == CdpError::Kind::Detached)
+        throw EOleSysError(QStringLiteral("The browser's page has been closed"), HResult::Disconnected);
     if (error.kind() == CdpError::Kind::Timeout)
         throw EOleSysError(message, kBrowserCallTimeout);
     if (containsAny(error.what(),
@@ -341,89 +347,142 @@ json BrowserPage::toArgument(const Variant& value) const
 {
     switch (value.kind()) {
     case Variant::Kind::Empty:
-        return json::object();
+        return { { "u", 1 } };
     case Variant::Kind::Null:
-        return { { "value", nullptr } };
+        return nullptr;
     case Variant::Kind::Bool:
-        return { { "value", value.ToBool() } };
+        return value.ToBool();
     case Variant::Kind::Int:
-        return { { "value", value.ToInt() } };
+        return value.ToInt();
     case Variant::Kind::Double:
-        return { { "value", value.ToDouble() } };
+        return value.ToDouble();
     case Variant::Kind::Text:
-        return { { "value", value.ToUtf8() } };
+        return value.ToUtf8();
     case Variant::Kind::Object: {
         auto element = std::dynamic_pointer_cast<ElementProxy>(value.Object());
         if (element && element->page().get() == this && isCurrent(element->contextId()))
-            return { { "objectId", element->objectId() } };
+            return { { "h", element->handle() } };
         throw EOleSysError(
             QStringLiteral("An object of another page cannot be passed to this page"), HResult::TypeMismatch);
     }
     }
-    return json::object();
+    return { { "u", 1 } };
 }
 
-Variant BrowserPage::toVariant(int contextId, const json& remote)
+Variant BrowserPage::toVariant(int contextId, const json& answer)
 {
-    const std::string type = remote.value("type", std::string());
-    if (type == "undefined")
+    if (answer.contains("u"))
         return Variant();
-    if (type == "string")
-        return Variant::FromUtf8(remote.value("value", std::string()));
-    if (type == "boolean")
-        return Variant(remote.value("value", false));
-    if (type == "number" || type == "bigint") {
-        if (!remote.contains("value") || !remote["value"].is_number())
-            return Variant(std::nan(""));
-        double d = remote["value"].get<double>();
+    if (answer.contains("n"))
+        return Variant::Null();
+    if (answer.contains("d"))
+        return Variant(std::nan(""));
+    if (answer.contains("h")) {
+        DispatchPtr proxy
+            = std::make_shared<ElementProxy>(shared_from_this(), contextId, answer["h"].get<int>());
+        return Variant(proxy);
+    }
+    const json& v = answer.contains("v") ? answer["v"] : json();
+    if (v.is_string())
+        return Variant::FromUtf8(v.get<std::string>());
+    if (v.is_boolean())
+        return Variant(v.get<bool>());
+    if (v.is_number()) {
+        double d = v.get<double>();
         if (std::floor(d) == d && d >= std::numeric_limits<int>::min()
             && d <= std::numeric_limits<int>::max())
             return Variant(static_cast<int>(d));
         return Variant(d);
     }
-    if (remote.value("subtype", std::string()) == "null" || !remote.contains("objectId"))
-        return Variant::Null();
-    DispatchPtr proxy = std::make_shared<ElementProxy>(
-        shared_from_this(), contextId, remote.value("objectId", std::string()));
-    return Variant(proxy);
+    return Variant::Null();
 }
 
-Variant BrowserPage::invoke(int contextId, const std::string& objectId, const std::string& name,
-    const char* kind, const std::vector<Variant>& args, const Variant& value)
+std::vector<int> BrowserPage::takeReleased(int contextId)
 {
-    checkUsable();
-    if (!objectId.empty() && !isCurrent(contextId))
-        throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
-    return callFunction(contextId, objectId,
-        objectId.empty() ? PageScript::DocumentCall : PageScript::ObjectCall, name, kind, args, value);
+    std::vector<int> handles;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [context, handle] : m_released)
+        if (context == contextId)
+            handles.push_back(handle);
+    m_released.clear(); // the others belong to documents that have gone
+    return handles;
 }
 
-Variant BrowserPage::invokeAll(
-    int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args)
+bool BrowserPage::knownComplete(int contextId) const
 {
-    checkUsable();
-    if (!isCurrent(contextId))
-        throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
-    return callFunction(contextId, std::string(), PageScript::AllCall, name, kind, args, Variant());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return contextId != 0 && contextId == m_context && contextId == m_completeContext;
 }
 
-Variant BrowserPage::callFunction(int contextId, const std::string& objectId, const char* function,
+namespace {
+
+const char* kindName(MemberStep::Kind kind)
+{
+    switch (kind) {
+    case MemberStep::Kind::Get:
+        return "get";
+    case MemberStep::Kind::Call:
+        return "call";
+    case MemberStep::Kind::Put:
+        return "put";
+    case MemberStep::Kind::AnyItemEquals:
+        return "any";
+    }
+    return "get";
+}
+
+MemberStep oneStep(
     const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
 {
-    const bool isPut = std::string(kind) == "put";
-    const bool startsNavigation = !isPut && (memberIs(name, "click") || memberIs(name, "submit"));
-    if (!isPut && memberIs(name, "focus") && !m_options.headless())
-        bringToFront(); // keys typed next must reach the page, not the address bar
+    const std::string k(kind);
+    MemberStep step;
+    step.kind = k == "put" ? MemberStep::Kind::Put
+        : k == "call"      ? MemberStep::Kind::Call
+                           : MemberStep::Kind::Get;
+    step.name = name;
+    step.args = args;
+    step.value = value;
+    return step;
+}
 
-    json arguments = json::array({ { { "value", name } }, { { "value", kind } }, toArgument(value) });
-    for (const Variant& arg : args)
-        arguments.push_back(toArgument(arg));
-    json params = { { "functionDeclaration", function }, { "arguments", arguments },
-        { "returnByValue", false }, { "silent", true } };
-    if (objectId.empty())
-        params["executionContextId"] = contextId;
-    else
-        params["objectId"] = objectId;
+} // namespace
+
+MemberChainResult BrowserPage::run(int contextId, const json& root, const std::vector<MemberStep>& steps)
+{
+    if (steps.empty())
+        throw EOleSysError(QStringLiteral("An empty chain of members"), HResult::BadParamCount);
+    const MemberStep& last = steps.back();
+    const bool lastIsPut = last.kind == MemberStep::Kind::Put;
+    const bool startsNavigation
+        = !lastIsPut && (memberIs(last.name, "click") || memberIs(last.name, "submit"));
+    // Keys typed next must reach the page, not the address bar: the page
+    // tells whether it has the focus, and is brought to the front when not.
+    const bool focusing = !lastIsPut && memberIs(last.name, "focus") && !m_options.headless();
+
+    json stepList = json::array();
+    for (const MemberStep& step : steps) {
+        json s = { { "k", kindName(step.kind) }, { "n", step.name } };
+        if (!step.args.empty()) {
+            json args = json::array();
+            for (const Variant& arg : step.args)
+                args.push_back(toArgument(arg));
+            s["a"] = std::move(args);
+        }
+        if (step.kind == MemberStep::Kind::Put || step.kind == MemberStep::Kind::AnyItemEquals)
+            s["v"] = toArgument(step.value);
+        if (step.endsOnNull)
+            s["z"] = 1;
+        stepList.push_back(std::move(s));
+    }
+    json request = { { "s", std::move(stepList) } };
+    std::vector<int> released = takeReleased(contextId);
+    if (!released.empty())
+        request["r"] = released;
+    if (focusing)
+        request["f"] = 1;
+    json params = { { "functionDeclaration", PageScript::RunCall },
+        { "arguments", json::array({ { { "value", root } }, { { "value", request } } }) },
+        { "executionContextId", contextId }, { "returnByValue", true }, { "silent", true } };
 
     long startedBefore;
     {
@@ -436,35 +495,72 @@ Variant BrowserPage::callFunction(int contextId, const std::string& objectId, co
         std::string text = details.contains("exception")
             ? details["exception"].value("description", std::string())
             : details.value("text", std::string());
-        if (text.find("KiotuUnknownName:") != std::string::npos)
+        auto failed = [&](const char* tag) { return text.find(tag) != std::string::npos; };
+        if (failed("KiotuUnknownName:")) {
+            const std::string name = text.substr(text.find("KiotuUnknownName:") + 17);
+            throw EOleSysError(QStringLiteral("Unknown name: %1")
+                                   .arg(QString::fromStdString(name.substr(0, name.find('\n')))),
+                HResult::UnknownName);
+        }
+        if (failed("KiotuNoObject:"))
             throw EOleSysError(
-                QStringLiteral("Unknown name: %1").arg(QString::fromStdString(name)), HResult::UnknownName);
+                QStringLiteral("Variant does not reference an automation object"), HResult::NullObject);
+        if (failed("KiotuGone:"))
+            throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
         throw EOleSysError(QString::fromStdString(text.substr(0, text.find('\n'))), HResult::Exception);
+    }
+    const json answer = result.value("result", json::object()).value("value", json::object());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (contextId == m_context)
+            m_completeContext = answer.value("r", std::string()) == "complete" ? contextId : 0;
+    }
+    if (answer.contains("z"))
+        return { Variant::Null(), true };
+    if (focusing && !answer.value("f", true)) {
+        bringToFront();
+        params["arguments"][1]["value"].erase("f");
+        params["arguments"][1]["value"].erase("r");
+        send("Runtime.callFunctionOn", params);
     }
     if (startsNavigation) {
         // The page reports synchronously whether the click or submit began a
         // navigation; until the browser starts loading, Busy stays true.
-        if (result["result"].value("value", false)) {
+        if (answer.value("v", false)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_startedCount == startedBefore && !m_loading) {
                 m_expecting = true;
                 m_expectingSince = std::chrono::steady_clock::now();
             }
         }
-        return Variant();
+        return { Variant(), false };
     }
-    return toVariant(contextId, result["result"]);
+    return { toVariant(contextId, answer), false };
 }
 
-Variant BrowserPage::invokeDocument(
-    const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
+MemberChainResult BrowserPage::runChain(int contextId, int handle, const std::vector<MemberStep>& steps)
 {
-    // The document shown now; when it is replaced during the call, the call
-    // is made again on the new one.
+    checkUsable();
+    if (!isCurrent(contextId))
+        throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
+    return run(contextId, handle, steps);
+}
+
+MemberChainResult BrowserPage::runAllChain(int contextId, const std::vector<MemberStep>& steps)
+{
+    checkUsable();
+    if (!isCurrent(contextId))
+        throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
+    return run(contextId, "all", steps);
+}
+
+MemberChainResult BrowserPage::runDocumentChain(const std::vector<MemberStep>& steps)
+{
     for (int attempt = 0;; ++attempt) {
         int context = currentContext();
         try {
-            return invoke(context, std::string(), name, kind, args, value);
+            checkUsable();
+            return run(context, "document", steps);
         } catch (const EOleSysError& e) {
             if (e.ErrorCode() != HResult::Disconnected || attempt >= 3)
                 throw;
@@ -479,14 +575,35 @@ Variant BrowserPage::invokeDocument(
     }
 }
 
-void BrowserPage::release(int contextId, const std::string& objectId)
+Variant BrowserPage::invoke(int contextId, int handle, const std::string& name, const char* kind,
+    const std::vector<Variant>& args, const Variant& value)
 {
-    if (!isCurrent(contextId) || !m_connection->isOpen())
-        return; // gone with its document
-    try {
-        m_connection->post("Runtime.releaseObject", { { "objectId", objectId } }, m_sessionId);
-    } catch (const CdpError&) {
-    }
+    return runChain(contextId, handle, { oneStep(name, kind, args, value) }).value;
+}
+
+Variant BrowserPage::invokeAll(
+    int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args)
+{
+    return runAllChain(contextId, { oneStep(name, kind, args, Variant()) }).value;
+}
+
+Variant BrowserPage::invokeDocument(
+    const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
+{
+    // A document that has answered "complete" stays so until it loads
+    // again, which the page reports: no round trip for the wait's polls.
+    if (std::string(kind) != "put" && args.empty() && memberIs(name, "readyState")
+        && knownComplete(currentContext()))
+        return Variant(QStringLiteral("complete"));
+    return runDocumentChain({ oneStep(name, kind, args, value) }).value;
+}
+
+void BrowserPage::release(int contextId, int handle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (contextId == m_context && !m_closed && !m_pageGone)
+        m_released.emplace_back(contextId, handle);
+    // else: gone with its document
 }
 
 // The dialog is ours, shown from the GUI thread; the browser's own would

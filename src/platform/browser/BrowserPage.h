@@ -12,6 +12,7 @@
 #include "platform/browser/BrowserOptions.h"
 #include "platform/browser/CdpConnection.h"
 #include "platform/ole/HResult.h"
+#include "platform/ole/MemberChain.h"
 #include "platform/ole/Variant.h"
 
 // The one page (tab) of a Kiotu browser that the automation objects drive,
@@ -47,17 +48,28 @@ public:
     int currentContext();
     bool isCurrent(int contextId) const;
 
-    // A member of a page object (objectId) or of the document shown now
-    // (empty objectId), with the legacy semantics of PageScript.
-    Variant invoke(int contextId, const std::string& objectId, const std::string& name, const char* kind,
+    // A chain of member accesses with the legacy semantics of PageScript,
+    // run inside the page in one call: from a held object (its handle), or
+    // from the legacy "all" collection of the document in that context
+    // (which must still be shown).
+    MemberChainResult runChain(int contextId, int handle, const std::vector<MemberStep>& steps);
+    MemberChainResult runAllChain(int contextId, const std::vector<MemberStep>& steps);
+    // From the document shown now; when it is replaced during the call,
+    // the call is made again on the new one.
+    MemberChainResult runDocumentChain(const std::vector<MemberStep>& steps);
+
+    // One member, as a chain of one step.
+    Variant invoke(int contextId, int handle, const std::string& name, const char* kind,
         const std::vector<Variant>& args, const Variant& value = Variant());
-    // A member of the legacy "all" collection of the document in that
-    // context (which must still be shown).
     Variant invokeAll(
         int contextId, const std::string& name, const char* kind, const std::vector<Variant>& args);
     Variant invokeDocument(const std::string& name, const char* kind, const std::vector<Variant>& args,
         const Variant& value = Variant());
-    void release(int contextId, const std::string& objectId);
+    // The program has dropped a held object; the page lets it go with the
+    // next call into the same document.
+    void release(int contextId, int handle);
+
+    const std::shared_ptr<CdpConnection>& connection() const { return m_connection; }
 
 private:
     BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options);
@@ -66,10 +78,13 @@ private:
     void handleEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
     nlohmann::json send(const std::string& method, const nlohmann::json& params);
     int installWorld();
-    Variant toVariant(int contextId, const nlohmann::json& remote);
-    Variant callFunction(int contextId, const std::string& objectId, const char* function,
-        const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value);
+    MemberChainResult run(int contextId, const nlohmann::json& root, const std::vector<MemberStep>& steps);
     nlohmann::json toArgument(const Variant& value) const;
+    Variant toVariant(int contextId, const nlohmann::json& answer);
+    std::vector<int> takeReleased(int contextId);
+    // The document of this context has answered "complete" (it stays so
+    // until it begins loading again).
+    bool knownComplete(int contextId) const;
     [[noreturn]] void raise(const CdpError& error) const;
     void showFileChooser();
     void showPendingChooser();
@@ -87,6 +102,8 @@ private:
     mutable std::condition_variable m_changed;
     std::string m_mainFrameId;
     int m_context = 0; // the world of the document shown now; 0 while none
+    int m_completeContext = 0; // m_context once its document has answered "complete"
+    std::vector<std::pair<int, int>> m_released; // (context, handle) dropped, not yet told
     bool m_loading = false; // main frame between started and stopped loading
     bool m_expecting = false; // a navigation asked for or reported, not yet loading
     std::chrono::steady_clock::time_point m_expectingSince;

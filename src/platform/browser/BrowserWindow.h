@@ -20,6 +20,7 @@ public:
     Variant call(const std::string& name, const std::vector<Variant>& args) override;
 
     HWND windowHandle();
+    const std::shared_ptr<BrowserPage>& page() const { return m_page; }
 
 private:
     std::shared_ptr<BrowserPage> m_page;

@@ -1,87 +1,50 @@
 #include "platform/browser/CdpConnection.h"
 
 #include <chrono>
-#include <deque>
+#include <cstdint>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+#include "platform/browser/WebSocket.h"
 
-// Everything that touches the socket runs on the connection's io thread.
-struct CdpConnection::Io {
-    asio::io_context context;
-    websocket::stream<beast::tcp_stream> ws { context };
-    beast::flat_buffer buffer;
-    std::deque<std::string> outgoing;
-    bool writing = false;
-    bool closing = false;
-};
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string seconds(int ms)
+{
+    return std::to_string(ms / 1000.0).substr(0, 4) + " s";
+}
+
+} // namespace
 
 CdpConnection::CdpConnection(int port, const std::string& path, int timeoutMs)
-    : m_io(std::make_unique<Io>())
 {
-    Io& io = *m_io;
-    beast::error_code result = asio::error::timed_out;
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
-    beast::get_lowest_layer(io.ws).expires_after(std::chrono::milliseconds(timeoutMs));
-    beast::get_lowest_layer(io.ws).async_connect(endpoint, [&](beast::error_code ec) {
-        if (ec) {
-            result = ec;
-            return;
-        }
-        io.ws.async_handshake(
-            "127.0.0.1:" + std::to_string(port), path, [&](beast::error_code hs) { result = hs; });
-    });
-    io.context.run_for(std::chrono::milliseconds(timeoutMs + 100));
-    if (result) {
-        beast::error_code ignored;
-        beast::get_lowest_layer(io.ws).socket().close(ignored);
-        throw CdpError(CdpError::Kind::Closed,
-            "no DevTools endpoint on port " + std::to_string(port) + ": " + result.message());
+    try {
+        m_socket = std::make_unique<WebSocket>(port, path, timeoutMs);
+    } catch (const std::runtime_error& e) {
+        throw CdpError(
+            CdpError::Kind::Closed, "no DevTools endpoint on port " + std::to_string(port) + ": " + e.what());
     }
-    beast::get_lowest_layer(io.ws).expires_never();
-    io.ws.read_message_max(256 * 1024 * 1024);
-    io.context.restart();
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_open = true;
-
-    m_thread = std::thread([this] {
-        Io& io = *m_io;
-        std::function<void()> readNext = [this, &io, &readNext] {
-            io.ws.async_read(io.buffer, [this, &io, &readNext](beast::error_code ec, std::size_t) {
-                if (ec) {
-                    onClosed();
-                    return;
-                }
-                std::string text = beast::buffers_to_string(io.buffer.data());
-                io.buffer.consume(io.buffer.size());
-                onMessage(text);
-                readNext();
-            });
-        };
-        readNext();
-        io.context.run();
-        onClosed();
-    });
+    m_reader = std::thread([this] { readerLoop(); });
 }
 
 CdpConnection::~CdpConnection()
 {
-    asio::post(m_io->context, [this] {
-        m_io->closing = true;
-        beast::error_code ignored;
-        beast::get_lowest_layer(m_io->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(m_io->ws).socket().close(ignored);
-    });
-    if (m_thread.joinable())
-        m_thread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    wakeReader();
+    m_socket->shutdown();
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
 }
 
 int CdpConnection::addEventHandler(EventHandler handler)
@@ -105,7 +68,7 @@ void CdpConnection::dispatch(
         try {
             handler(method, params, sessionId);
         } catch (const std::exception&) {
-            // one listener's failure must not end the connection's thread
+            // one listener's failure must not end the others' events
         }
     }
 }
@@ -119,107 +82,205 @@ bool CdpConnection::isOpen() const
 bool CdpConnection::waitClosed(int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_open; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_open; });
 }
 
-int CdpConnection::send(
-    const std::string& method, const nlohmann::json& params, const std::string& sessionId, bool wantAnswer)
+void CdpConnection::wakeReader()
 {
+    const std::uint64_t one = 1;
+    if (::write(m_wakeFd, &one, sizeof one) < 0) {
+        // the counter is full: the reader is woken already
+    }
+}
+
+void CdpConnection::write(
+    int id, const std::string& method, const nlohmann::json& params, const std::string& sessionId)
+{
+    nlohmann::json message = { { "id", id }, { "method", method }, { "params", params } };
+    if (!sessionId.empty())
+        message["sessionId"] = sessionId;
+    const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    m_sent.fetch_add(1, std::memory_order_relaxed);
+    if (!m_socket->sendText(text)) {
+        onClosed();
+        throw CdpError(CdpError::Kind::Closed, method + ": the browser's DevTools connection closed");
+    }
+}
+
+// The thread that finds nobody reading reads for everyone until its own
+// answer has come; answers of other calls it meets are left for them.
+nlohmann::json CdpConnection::call(
+    const std::string& method, const nlohmann::json& params, const std::string& sessionId, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int id;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_open)
-            throw CdpError(CdpError::Kind::Closed, "the browser's DevTools connection is closed");
+            throw CdpError(CdpError::Kind::Closed, method + ": the browser's DevTools connection is closed");
+        if (!sessionId.empty() && m_endedSessions.count(sessionId))
+            throw CdpError(CdpError::Kind::Detached, method + ": the page's session has ended");
         id = m_nextId++;
-        if (wantAnswer)
-            m_pending[id];
+        m_pending[id].sessionId = sessionId;
+        ++m_callers;
     }
-    nlohmann::json message = { { "id", id }, { "method", method }, { "params", params } };
-    if (!sessionId.empty())
-        message["sessionId"] = sessionId;
-    std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    asio::post(m_io->context, [this, text = std::move(text)]() mutable {
-        Io& io = *m_io;
-        io.outgoing.push_back(std::move(text));
-        if (io.writing)
-            return;
-        io.writing = true;
-        auto next = std::make_shared<std::function<void()>>();
-        *next = [this, next] {
-            Io& io = *m_io;
-            if (io.outgoing.empty() || io.closing) {
-                io.writing = false;
-                return;
+    struct Leave {
+        CdpConnection* self;
+        int id;
+        ~Leave()
+        {
+            {
+                std::lock_guard<std::mutex> lock(self->m_mutex);
+                self->m_pending.erase(id);
+                --self->m_callers;
             }
-            io.ws.text(true);
-            io.ws.async_write(
-                asio::buffer(io.outgoing.front()), [this, next](beast::error_code ec, std::size_t) {
-                    m_io->outgoing.pop_front();
-                    if (ec) {
-                        m_io->writing = false;
-                        return;
-                    }
-                    (*next)();
-                });
-        };
-        (*next)();
-    });
-    return id;
-}
+            self->m_changed.notify_all();
+        }
+    } leave { this, id };
+    write(id, method, params, sessionId);
 
-nlohmann::json CdpConnection::call(
-    const std::string& method, const nlohmann::json& params, const std::string& sessionId, int timeoutMs)
-{
-    int id = send(method, params, sessionId, true);
     std::unique_lock<std::mutex> lock(m_mutex);
-    bool answered = m_answered.wait_for(
-        lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pending[id].done || !m_open; });
-    Pending pending = std::move(m_pending[id]);
-    m_pending.erase(id);
-    if (!pending.done) {
-        if (!answered)
+    for (;;) {
+        Pending& pending = m_pending[id];
+        if (pending.done)
+            break;
+        if (pending.detached)
+            throw CdpError(CdpError::Kind::Detached, method + ": the page's session ended before the answer");
+        if (!m_open)
+            throw CdpError(CdpError::Kind::Closed, method + ": the browser's DevTools connection closed");
+        const auto now = Clock::now();
+        if (now >= deadline)
             throw CdpError(CdpError::Kind::Timeout,
-                method + ": the browser did not answer within "
-                    + std::to_string(timeoutMs / 1000.0).substr(0, 4) + " s");
-        throw CdpError(CdpError::Kind::Closed, method + ": the browser's DevTools connection closed");
+                method + ": the browser did not answer within " + seconds(timeoutMs));
+        if (m_reading) {
+            m_changed.wait_until(lock, deadline);
+            continue;
+        }
+        m_reading = true;
+        lock.unlock();
+        std::string text;
+        const int left
+            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+        const WebSocket::Read read = m_socket->read(text, left < 1 ? 1 : left);
+        if (read == WebSocket::Read::Message)
+            onMessage(text);
+        // Messages that came with the answer are the reader's to hand on.
+        const bool leftOver = m_socket->hasBuffered();
+        lock.lock();
+        m_reading = false;
+        m_changed.notify_all();
+        if (leftOver)
+            wakeReader();
+        if (read == WebSocket::Read::Closed) {
+            lock.unlock();
+            onClosed();
+            lock.lock();
+        }
     }
-    if (pending.message.contains("error")) {
-        const nlohmann::json& error = pending.message["error"];
+    nlohmann::json message = std::move(m_pending[id].message);
+    lock.unlock();
+    if (message.contains("error")) {
+        const nlohmann::json& error = message["error"];
         throw CdpError(CdpError::Kind::Protocol, method + ": " + error.value("message", std::string("error")),
             error.value("code", 0));
     }
-    return pending.message.value("result", nlohmann::json::object());
+    return message.value("result", nlohmann::json::object());
 }
 
 void CdpConnection::post(
     const std::string& method, const nlohmann::json& params, const std::string& sessionId)
 {
-    send(method, params, sessionId, false);
+    int id;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open)
+            throw CdpError(CdpError::Kind::Closed, method + ": the browser's DevTools connection is closed");
+        id = m_nextId++;
+    }
+    write(id, method, params, sessionId);
+}
+
+// The reader waits for the socket without holding the read: a call that
+// comes meanwhile reads its answer itself at once. Only what arrives while
+// no call waits is read here.
+void CdpConnection::readerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_open || (m_callers == 0 && !m_reading); });
+        if (m_stopping || !m_open)
+            return;
+        m_reading = true;
+        lock.unlock();
+        WebSocket::Read read;
+        std::string text;
+        while ((read = m_socket->read(text, 0)) == WebSocket::Read::Message)
+            onMessage(text);
+        lock.lock();
+        m_reading = false;
+        m_changed.notify_all();
+        if (read == WebSocket::Read::Closed) {
+            lock.unlock();
+            onClosed();
+            lock.lock();
+            continue;
+        }
+        if (m_callers > 0)
+            continue; // a call reads for itself
+        lock.unlock();
+        if (!m_socket->waitReadable(m_wakeFd)) {
+            std::uint64_t count;
+            if (::read(m_wakeFd, &count, sizeof count) < 0) {
+                // nothing to take: another wake took it
+            }
+        }
+        lock.lock();
+    }
 }
 
 void CdpConnection::onMessage(const std::string& text)
 {
     nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded())
+    if (message.is_discarded() || !message.is_object())
         return;
     if (message.contains("id")) {
         if (!message["id"].is_number_integer())
             return;
-        int id = message["id"].get<int>();
+        const int id = message["id"].get<int>();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_pending.find(id);
             if (it == m_pending.end())
-                return; // an answer nobody waits for (post)
+                return; // an answer nobody waits for (a post, or a call that gave up)
             it->second.done = true;
             it->second.message = std::move(message);
         }
-        m_answered.notify_all();
+        m_changed.notify_all();
         return;
     }
-    std::string method = message.value("method", std::string());
-    std::string sessionId = message.value("sessionId", std::string());
-    dispatch(method, message.value("params", nlohmann::json::object()), sessionId);
+    const std::string method = message.value("method", std::string());
+    const std::string sessionId = message.value("sessionId", std::string());
+    const nlohmann::json params = message.value("params", nlohmann::json::object());
+    dispatch(method, params, sessionId);
+    // The handlers know first, so a call that ends here finds its page gone.
+    if (method == "Target.detachedFromTarget" && params.is_object())
+        onSessionEnded(params.value("sessionId", std::string()));
+    else if ((method == "Inspector.detached" || method == "Inspector.targetCrashed") && !sessionId.empty())
+        onSessionEnded(sessionId);
+}
+
+void CdpConnection::onSessionEnded(const std::string& sessionId)
+{
+    if (sessionId.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_endedSessions.insert(sessionId);
+        for (auto& [id, pending] : m_pending)
+            if (pending.sessionId == sessionId)
+                pending.detached = true;
+    }
+    m_changed.notify_all();
 }
 
 void CdpConnection::onClosed()
@@ -230,6 +291,6 @@ void CdpConnection::onClosed()
             return;
         m_open = false;
     }
-    m_answered.notify_all();
+    m_changed.notify_all();
     dispatch("Kiotu.connectionClosed", nlohmann::json::object(), std::string());
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+class WebSocket;
 
 // A failed DevTools protocol exchange.
 class CdpError : public std::runtime_error {
@@ -18,6 +22,7 @@ public:
         Closed, // the connection is gone (the browser process ended)
         Timeout, // no answer within the time limit
         Protocol, // the browser answered with an error
+        Detached, // the page's session ended (page closed or crashed) before the answer
     };
     CdpError(Kind kind, const std::string& message, int code = 0)
         : std::runtime_error(message)
@@ -33,12 +38,17 @@ private:
     int m_code;
 };
 
-// One websocket to a browser's DevTools endpoint. Requests are synchronous
-// with a time limit; events (and the answers) are read on a thread of the
-// connection's own and events are handed to the handler there. Commands
-// for a page go with that page's session id (flat sessions).
+// One websocket to a browser's DevTools endpoint. A call is made on the
+// calling thread: it writes its request and reads the socket itself until
+// its own answer comes, handing the events it meets to the handlers on the
+// way. While no call waits, a reader thread of the connection's own reads
+// the events. Commands for a page go with that page's session id (flat
+// sessions); when that session ends (its page closed or crashed), calls
+// waiting on it end at once.
 class CdpConnection {
 public:
+    // Handlers run on whichever thread read the event; they may post but
+    // must not call.
     using EventHandler = std::function<void(
         const std::string& method, const nlohmann::json& params, const std::string& sessionId)>;
 
@@ -49,9 +59,9 @@ public:
     CdpConnection(const CdpConnection&) = delete;
     CdpConnection& operator=(const CdpConnection&) = delete;
 
-    // Several handlers may listen; each gets every event, on the
-    // connection's thread. Removing a handler waits until it has returned,
-    // so its owner may go away right after.
+    // Several handlers may listen; each gets every event. Removing a
+    // handler waits until it has returned, so its owner may go away right
+    // after.
     int addEventHandler(EventHandler handler);
     void removeEventHandler(int id);
 
@@ -65,29 +75,44 @@ public:
     bool isOpen() const;
     // Waits until the connection has closed (the browser ended).
     bool waitClosed(int timeoutMs) const;
+    // Protocol messages sent so far (calls and posts).
+    long messagesSent() const { return m_sent.load(std::memory_order_relaxed); }
 
 private:
-    struct Io;
     struct Pending {
+        std::string sessionId;
         bool done = false;
+        bool detached = false;
         nlohmann::json message;
     };
 
-    int send(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
-        bool wantAnswer);
+    void write(int id, const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    void readerLoop();
+    void wakeReader();
+    // Takes one message read from the socket: an answer goes to its call,
+    // an event to the handlers.
     void onMessage(const std::string& text);
+    void onSessionEnded(const std::string& sessionId);
     void onClosed();
+    void dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
 
-    std::unique_ptr<Io> m_io;
-    std::thread m_thread;
+    std::unique_ptr<WebSocket> m_socket;
+    int m_wakeFd = -1;
+    std::thread m_reader;
+    std::atomic<long> m_sent { 0 };
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_answered;
+    mutable std::condition_variable m_changed;
     std::map<int, Pending> m_pending;
+    std::set<std::string> m_endedSessions;
     int m_nextId = 1;
     bool m_open = false;
+    bool m_stopping = false;
+    bool m_reading = false; // some thread is reading the socket
+    bool m_readerReading = false; // ... and it is the reader thread
+    int m_callers = 0; // calls waiting for their answers
+
     std::map<int, EventHandler> m_handlers;
     int m_nextHandler = 1;
     std::mutex m_handlersMutex;
-    void dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
 };

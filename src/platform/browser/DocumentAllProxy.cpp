@@ -26,3 +26,8 @@ Variant DocumentAllProxy::call(const std::string& name, const std::vector<Varian
 {
     return m_page->invokeAll(m_contextId, name, "call", args);
 }
+
+MemberChainResult DocumentAllProxy::runChain(const std::vector<MemberStep>& steps)
+{
+    return m_page->runAllChain(m_contextId, steps);
+}

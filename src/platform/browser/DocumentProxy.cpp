@@ -25,3 +25,8 @@ Variant DocumentProxy::call(const std::string& name, const std::vector<Variant>&
 {
     return m_page->invokeDocument(name, "call", args);
 }
+
+MemberChainResult DocumentProxy::runChain(const std::vector<MemberStep>& steps)
+{
+    return m_page->runDocumentChain(steps);
+}

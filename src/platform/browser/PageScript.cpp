@@ -5,9 +5,7 @@ namespace PageScript {
 const char* const WorldName = "kiotu";
 const char* const NavigateBinding = "__kiotuNavigate";
 
-const char* const ObjectCall = "function(n, k, v, ...a) { return __k.invoke(this, n, k, v, a); }";
-const char* const DocumentCall = "function(n, k, v, ...a) { return __k.invoke(document, n, k, v, a); }";
-const char* const AllCall = "function(n, k, v, ...a) { return __k.invoke(__k.all(document), n, k, v, a); }";
+const char* const RunCall = "function(root, request) { return __k.run(root, request); }";
 
 // Kinds: "get" (a property, or a method called with the arguments), "call",
 // "put" (v is the value). Unknown members throw "KiotuUnknownName:".
@@ -71,13 +69,38 @@ const char* const Source = R"JS(
     return proto.getAttribute.call(el, String(name));
   }
 
+  // A name whose case differs from the page's is looked up once per kind
+  // of object (its prototype) and kept.
+  const resolved = new WeakMap();
   function resolve(obj, name) {
     if (name in obj) return name;
     const l = lower(name);
+    const kind = Object.getPrototypeOf(obj);
+    const known = kind && resolved.get(kind);
+    const kept = known && known.get(l);
+    if (kept !== undefined && kept in obj) return kept;
     for (let o = obj; o; o = Object.getPrototypeOf(o)) {
-      for (const p of Object.getOwnPropertyNames(o)) if (p.toLowerCase() === l) return p;
+      for (const p of Object.getOwnPropertyNames(o)) {
+        if (p.toLowerCase() !== l) continue;
+        if (kind && o !== obj) {
+          if (!known) resolved.set(kind, new Map([[l, p]])); else known.set(l, p);
+        }
+        return p;
+      }
     }
     return null;
+  }
+
+  // A form's control by index or name through the form's own index of its
+  // controls; several of one name are a list, as legacyItem gives.
+  function formItem(form, a, b) {
+    const controls = proto.elements.call(form);
+    if (typeof a === 'number') return controls[a] ?? null;
+    const found = controls.namedItem(String(a));
+    if (found === null) return null;
+    const many = found instanceof RadioNodeList ? Array.from(found) : [found];
+    if (b !== undefined && b !== null) return many[Number(b)] ?? null;
+    return many.length === 1 ? many[0] : many;
   }
 
   function special(obj, l, args) {
@@ -93,7 +116,7 @@ const char* const Source = R"JS(
       return null;
     }
     if (l === 'item') {
-      if (obj instanceof HTMLFormElement) return { v: legacyItem(proto.elements.call(obj), args[0], args[1]) };
+      if (obj instanceof HTMLFormElement) return { v: formItem(obj, args[0], args[1]) };
       if (isList(obj)) return { v: legacyItem(obj, args[0], args[1]) };
       if (obj instanceof HTMLSelectElement) return { v: legacyItem(obj.options, args[0], args[1]) };
     }
@@ -171,6 +194,67 @@ const char* const Source = R"JS(
     if (args.length > 0 && v !== null && typeof v === 'object') return legacyItem(v, args[0], args[1]);
     return v;
   };
+
+  // Objects handed to the program stay here, by handle, until the program
+  // drops them: it sends the dropped handles with its next call.
+  const held = new Map();
+  let nextHandle = 1;
+  const heldObject = (h) => {
+    const o = held.get(h);
+    if (o === undefined) throw new Error('KiotuGone:' + h);
+    return o;
+  };
+  const fromProgram = (x) => (x !== null && typeof x === 'object') ? (x.u ? undefined : heldObject(x.h)) : x;
+
+  // An answer by value: v (a plain value), h (a handle), u (undefined),
+  // n (null), d (not a finite number); r is the document's readyState,
+  // f whether the document has the input focus (when asked).
+  function answer(v, request) {
+    const out = { r: document.readyState };
+    if (request.f) out.f = document.hasFocus();
+    if (v === undefined) out.u = 1;
+    else if (v === null) out.n = 1;
+    else if (typeof v === 'number') { if (Number.isFinite(v)) out.v = v; else out.d = 1; }
+    else if (typeof v === 'bigint') out.v = Number(v);
+    else if (typeof v === 'string' || typeof v === 'boolean') out.v = v;
+    else { const h = nextHandle++; held.set(h, v); out.h = h; }
+    return out;
+  }
+
+  // Whether any item of a list, asked for the member, gives the value.
+  function anyItemIs(list, name, args, value) {
+    const count = Number(K.invoke(list, 'length', 'get', undefined, []));
+    for (let i = 0; i < count; ++i) {
+      const item = K.invoke(list, 'item', 'call', undefined, [i]);
+      if (item === null || item === undefined || typeof item !== 'object') throw new Error('KiotuNoObject:' + name);
+      const v = K.invoke(item, name, 'call', undefined, args);
+      if (v !== null && v !== undefined && String(v) === String(value)) return true;
+    }
+    return false;
+  }
+
+  // A chain of member accesses from the document, its "all" collection or
+  // a held object, each on the result of the one before, in one call. A
+  // step marked z whose result is null ends the chain (answer z).
+  K.run = function (root, request) {
+    for (const h of request.r || []) held.delete(h);
+    let o = root === 'document' ? document : root === 'all' ? new AllCollection(document) : heldObject(root);
+    for (const step of request.s) {
+      if (o === null || o === undefined || (typeof o !== 'object' && typeof o !== 'function'))
+        throw new Error('KiotuNoObject:' + step.n);
+      const args = (step.a || []).map(fromProgram);
+      const value = fromProgram(step.v ?? null);
+      o = step.k === 'any' ? anyItemIs(o, step.n, args, value) : K.invoke(o, step.n, step.k, value, args);
+      if (step.z && o === null) return { z: 1, r: document.readyState };
+    }
+    return answer(o, request);
+  };
+
+  // The document has begun loading again (document.open): its readyState
+  // is no longer "complete".
+  document.addEventListener('readystatechange', () => {
+    if (document.readyState !== 'complete') try { globalThis.__kiotuNavigate('loading'); } catch (x) { }
+  });
 
   // The legacy file input is a text part and a browse button: the first
   // Tab from it reaches "its button" (the focus stays on the input), where

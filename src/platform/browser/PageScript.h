@@ -10,11 +10,13 @@ namespace PageScript {
 extern const char* const WorldName; // "kiotu"
 extern const char* const NavigateBinding; // called by the page side when a navigation starts
 extern const char* const Source; // installs globalThis.__k in the world (idempotent)
-// callFunctionOn bodies: (name, kind, value, ...args) on `this`, or on the
-// document for DocumentCall.
-extern const char* const ObjectCall;
-extern const char* const DocumentCall;
-// The same on the document's legacy "all" collection.
-extern const char* const AllCall;
+// The callFunctionOn body (root, request) that runs a chain of member
+// accesses in the world: root is "document", "all" (the document's legacy
+// collection) or the handle of a held object; request is {s: steps, r:
+// handles dropped since the last call, f: report the input focus}, each
+// step {k: "get"|"call"|"put"|"any", n: name, a: args, v: value, z: ends
+// on null}; arguments that are objects go as {h: handle}, undefined as
+// {u: 1}. The answer is by value (see the script's answer()).
+extern const char* const RunCall;
 
 } // namespace PageScript

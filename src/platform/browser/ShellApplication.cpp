@@ -1,5 +1,8 @@
 #include "platform/browser/ShellApplication.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserWindow.h"
 #include "platform/browser/CdpConnection.h"
@@ -9,9 +12,29 @@
 
 namespace {
 
-// A DevToolsActivePort whose browser has ended names a closed port (or
-// another program's): the connection attempt fails fast on loopback.
+// A DevToolsActivePort whose browser has ended names a closed port (the
+// connection fails at once on loopback) or, once the port is reused,
+// another program's: one that does not answer a browser's first question
+// in this time is no browser.
 constexpr int kProbeTimeoutMs = 1500;
+
+// The connection to the browser behind the endpoint, or none.
+std::shared_ptr<CdpConnection> probe(const DevToolsEndpoint& endpoint)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+    try {
+        auto connection = std::make_shared<CdpConnection>(endpoint.port, endpoint.path, kProbeTimeoutMs);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        nlohmann::json version = connection->call("Browser.getVersion", nlohmann::json::object(),
+            std::string(), std::max<int>(100, static_cast<int>(left.count())));
+        if (version.value("product", std::string()).empty())
+            return nullptr;
+        return connection;
+    } catch (const CdpError&) {
+        return nullptr;
+    }
+}
 
 [[noreturn]] void unknownName(const std::string& name)
 {
@@ -50,12 +73,8 @@ ShellWindows::ShellWindows(const BrowserOptions& options)
 {
     for (const DevToolsEndpoint& endpoint :
         ChromiumProcess::ProfileEndpoints(options.resolvedProfileRoot())) {
-        try {
-            auto connection = std::make_shared<CdpConnection>(endpoint.port, endpoint.path, kProbeTimeoutMs);
+        if (auto connection = probe(endpoint))
             m_running.push_back({ connection, endpoint.pid });
-        } catch (const CdpError&) {
-            // no browser behind this profile any more
-        }
     }
 }
 

@@ -11,7 +11,8 @@ struct DevToolsEndpoint;
 
 // The shell's automation object: "Windows" lists the windows of the Kiotu
 // browsers running now, oldest first (each found by its profile folder's
-// DevToolsActivePort; a file no browser answers behind is left out).
+// DevToolsActivePort; a file behind which no browser answers the protocol
+// is left out).
 class ShellApplication : public Dispatch {
 public:
     explicit ShellApplication(BrowserOptions options);
