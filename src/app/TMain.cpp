@@ -24,6 +24,7 @@
 #include "app/TYahooIDDialog1.h"
 #include "app/commands/AccountLogin.h"
 #include "app/commands/CategoryNavigation.h"
+#include "app/commands/ClosingLists.h"
 #include "app/commands/ItemWorkbook.h"
 #include "app/commands/ListingFill.h"
 #include "app/commands/TShuppinFields.h"

@@ -19,6 +19,7 @@
 
 class AccountLogin;
 class CategoryNavigation;
+class ClosingLists;
 class ItemWorkbook;
 class ListingFill;
 class PictureUpload;
@@ -345,6 +346,7 @@ public:
     AccountLogin& account();
     ItemWorkbook& itemWorkbook();
     ListingFill& listingFill();
+    ClosingLists& closingLists();
     CategoryNavigation& categoryNavigation();
     Relisting& relisting();
     RelistPricePanel& relistPricePanel();
@@ -422,6 +424,8 @@ private:
     std::shared_ptr<BarSteps> m_workbookBar;
     std::shared_ptr<ListingFill> m_listingFill;
     std::shared_ptr<BarSteps> m_listingBar;
+    std::shared_ptr<ClosingLists> m_closingLists;
+    std::shared_ptr<BarSteps> m_closingBar;
     std::shared_ptr<CategoryNavigation> m_categoryNavigation;
     std::shared_ptr<BarSteps> m_categoryBar;
     std::shared_ptr<Relisting> m_relisting;

@@ -17,6 +17,7 @@
 
 #include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
+#include "app/commands/ClosingLists.h"
 #include "app/commands/ListingFill.h"
 #include "app/commands/TUploadPic.h"
 #include "platform/vcl/Cp932.h"
@@ -100,6 +101,43 @@ public:
     int ConfirmListing(bool stepBackOnFailure) override { return m_main.ConfirmListing(stepBackOnFailure); }
 };
 
+class TMainClosingBar : public TMainSteps<ClosingLists::Bar> {
+public:
+    using TMainSteps::TMainSteps;
+
+    void SetDateItems(const std::vector<AnsiString>& dates) override
+    {
+        m_main.ClosingDate->clear();
+        for (const AnsiString& date : dates)
+            m_main.ClosingDate->addItem(Cp932::toUnicode(date));
+        m_main.ClosingDate->setCurrentIndex(-1);
+    }
+    void SetHourItems(const std::vector<int>& hours) override
+    {
+        m_main.ClosingTime->clear();
+        for (int hour : hours)
+            m_main.ClosingTime->addItem(ClosingHourCaptions->at(hour));
+        m_main.ClosingTime->setCurrentIndex(-1);
+    }
+    int DateIndex() override { return m_main.ClosingDate->currentIndex(); }
+    void SetDateIndex(int index) override { m_main.ClosingDate->setCurrentIndex(index); }
+    int HourIndex() override { return m_main.ClosingTime->currentIndex(); }
+    void SetHourIndex(int index) override { m_main.ClosingTime->setCurrentIndex(index); }
+    int HourCount() override { return m_main.ClosingTime->count(); }
+    int SwayIndex() override { return m_main.TimeSway->ItemIndex(); }
+};
+
+ClosingLists& TMain::closingLists()
+{
+    if (!m_closingLists) {
+        auto bar = std::make_shared<TMainClosingBar>(*this);
+        m_closingBar = bar;
+        m_closingLists = std::make_shared<ClosingLists>(
+            ClosingLists::Members { Slots, ClosingDateCount, SwayState, *Timer3 }, *bar);
+    }
+    return *m_closingLists;
+}
+
 ListingFill& TMain::listingFill()
 {
     if (!m_listingFill) {
@@ -147,82 +185,45 @@ int TMain::FillListingForm(int mode)
 
 void TMain::FillClosingDates()
 {
-    ClosingDate->clear();
-    const std::vector<AnsiString> dates = Slots.ClosingDates();
-    ClosingDateCount = static_cast<int>(dates.size());
-    for (const AnsiString& date : dates)
-        ClosingDate->addItem(Cp932::toUnicode(date));
-    ClosingDate->setCurrentIndex(-1);
+    closingLists().FillClosingDates();
 }
 
 void TMain::FillAllClosingHours()
 {
-    ClosingTime->clear();
-    ClosingTime->addItems(*ClosingHourCaptions);
-    ClosingTime->setCurrentIndex(-1);
+    closingLists().FillAllClosingHours();
 }
 
 void TMain::FillEdgeDayHours()
 {
-    ClosingTime->clear();
-    for (int hour : Slots.EdgeDayHours(ClosingDate->currentIndex()))
-        ClosingTime->addItem(ClosingHourCaptions->at(hour));
-    ClosingTime->setCurrentIndex(-1);
+    closingLists().FillEdgeDayHours();
 }
 
 void TMain::ArmClockTimer()
 {
-    Timer3->setSingleShot(true);
-    Timer3->setInterval(Slots.ClockInterval());
-    Timer3->start();
+    closingLists().ArmClockTimer();
 }
 
 void TMain::Timer3Timer(TObject*)
 {
-    Timer3->stop();
-    int date = ClosingDate->currentIndex();
-    int hour = ClosingTime->currentIndex();
-    switch (Slots.ClockRefresh(date)) {
-    case ClosingSlots::Refresh::Dates:
-        FillClosingDates();
-        ClosingDate->setCurrentIndex(ClosingSlots::DateAfterRebuild(date));
-        break;
-    case ClosingSlots::Refresh::LastDateHours:
-        FillEdgeDayHours();
-        ClosingTime->setCurrentIndex(hour);
-        break;
-    case ClosingSlots::Refresh::None:
-        break;
-    }
-    ArmClockTimer();
+    closingLists().Timer3Timer();
 }
 
 void TMain::ClosingDateChange(TObject*)
 {
-    int date = ClosingDate->currentIndex();
-    if (date == ClosingDateCount - 1)
-        FillEdgeDayHours();
-    else if (date != 0)
-        FillAllClosingHours();
-    else
-        FillEdgeDayHours();
-    SwayState = 0;
+    closingLists().ClosingDateChange();
 }
 
 void TMain::ClosingTimeChange(TObject*)
 {
-    SwayState = 0;
+    closingLists().ClosingTimeChange();
 }
 
 void TMain::NextClosingSlot(int& date, int& hour)
 {
-    ClosingSlots::Slot slot = ClosingSlots::NextSlot(TimeSway->ItemIndex(), SwayState,
-        ClosingDate->currentIndex(), ClosingTime->currentIndex(), ClosingTime->count(), ClosingDateCount);
-    date = slot.date;
-    hour = slot.hour;
+    closingLists().NextClosingSlot(date, hour);
 }
 
-// ---- price presets ---------------------------------------------------------------
+// ---- price presets: the window's own controls ----------------------------------
 
 void TMain::TempPriceSelectClick(TObject*)
 {

@@ -12,9 +12,9 @@
 
 namespace {
 
-class ClosingLists : public ::testing::Test {
+class ClosingListsOnTheBar : public ::testing::Test {
 protected:
-    ClosingLists()
+    ClosingListsOnTheBar()
     {
         InitMainFormTables();
         main.Timer1->stop();
@@ -53,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClosingLists, StartUpFillsWithNothingChosenAndArmsTheClock)
+TEST_F(ClosingListsOnTheBar, StartUpFillsWithNothingChosenAndArmsTheClock)
 {
     at(14, 12, 59, 5);
     startUp();
@@ -70,7 +70,7 @@ TEST_F(ClosingLists, StartUpFillsWithNothingChosenAndArmsTheClock)
     EXPECT_EQ(main.Timer3->interval(), 15000);
 }
 
-TEST_F(ClosingLists, ChoosingADateRefillsTheHoursAndRestartsTheSway)
+TEST_F(ClosingListsOnTheBar, ChoosingADateRefillsTheHoursAndRestartsTheSway)
 {
     at(14, 14, 10);
     startUp();
@@ -89,7 +89,7 @@ TEST_F(ClosingLists, ChoosingADateRefillsTheHoursAndRestartsTheSway)
     EXPECT_EQ(main.SwayState, 0);
 }
 
-TEST_F(ClosingLists, At13TheDatesAreRebuiltAndTheChoiceMoves)
+TEST_F(ClosingListsOnTheBar, At13TheDatesAreRebuiltAndTheChoiceMoves)
 {
     struct Case {
         int chosen;
@@ -116,7 +116,7 @@ TEST_F(ClosingLists, At13TheDatesAreRebuiltAndTheChoiceMoves)
     }
 }
 
-TEST_F(ClosingLists, OnTheHourTheLastDateGainsAnHour)
+TEST_F(ClosingListsOnTheBar, OnTheHourTheLastDateGainsAnHour)
 {
     at(14, 13, 30);
     startUp();
@@ -140,7 +140,7 @@ TEST_F(ClosingLists, OnTheHourTheLastDateGainsAnHour)
     EXPECT_EQ(main.ClosingDate->currentIndex(), 6);
 }
 
-TEST_F(ClosingLists, OnTheHourOtherDatesKeepTheirHours)
+TEST_F(ClosingListsOnTheBar, OnTheHourOtherDatesKeepTheirHours)
 {
     at(14, 13, 30);
     startUp();
@@ -151,7 +151,7 @@ TEST_F(ClosingLists, OnTheHourOtherDatesKeepTheirHours)
     EXPECT_EQ(main.ClosingTime->currentIndex(), 9);
 }
 
-TEST_F(ClosingLists, NextSlotReadsTheChoiceAndTheSway)
+TEST_F(ClosingListsOnTheBar, NextSlotReadsTheChoiceAndTheSway)
 {
     at(14, 13, 30);
     startUp();
