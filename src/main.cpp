@@ -9,7 +9,12 @@
 #include "platform/browser/BrowserServers.h"
 #include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/widgets/QtClipboard.h"
+#include "platform/widgets/QtFileChooser.h"
+#include "platform/widgets/QtFileDialog.h"
+#include "platform/widgets/QtMessageSink.h"
 #include "platform/win/NamedMutex.h"
+#include "platform/win/TimeSource.h"
 #include "platform/win/Windows.h"
 
 namespace {
@@ -43,6 +48,17 @@ void ComeToFront()
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // The desktop's backends of the platform's outside seams.
+    QtMessageSink messageBoxes;
+    MessageSink::setCurrent(&messageBoxes);
+    QtClipboard clipboard;
+    Clipboard::setCurrent(&clipboard);
+    QtFileDialog openDialog;
+    FileDialog::setCurrent(&openDialog);
+    QtFileChooser fileChooser;
+    FileChooser::setCurrent(&fileChooser);
+    RealTimeSource time;
+    TimeSource::setCurrent(&time);
 
     NamedMutex mutex(QStringLiteral("Kiotu"));
     // Held, unclosed, until the process ends. A create that fails means
@@ -72,5 +88,10 @@ int main(int argc, char** argv)
     MainForInst1 = nullptr;
     FreeMainFormTables();
     UnregisterBrowserServers();
+    TimeSource::setCurrent(nullptr);
+    FileChooser::setCurrent(nullptr);
+    FileDialog::setCurrent(nullptr);
+    Clipboard::setCurrent(nullptr);
+    MessageSink::setCurrent(nullptr);
     return 0;
 }

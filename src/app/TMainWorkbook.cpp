@@ -2,7 +2,6 @@
 // and the cell access with the busy retry (see ItemWorkbook).
 
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include "app/TMainSteps.h"
 #include "app/commands/ItemWorkbook.h"
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/FileDialog.h"
 #include "platform/win/Windows.h"
 
 // The bar window's steps, as the workbook commands ask for them.
@@ -56,22 +56,6 @@ private:
     static AnsiString windowName() { return ExcelWindowName ? *ExcelWindowName : AnsiString("Excel"); }
 };
 
-namespace {
-
-// The class library's filter "description|patterns" as a Qt name filter;
-// the patterns are matched in either case, as the platform's dialog does.
-QString nameFilter(const QString& filter)
-{
-    QString description = filter.section('|', 0, 0);
-    QStringList patterns;
-    for (const QString& p : filter.section('|', 1, 1).split(';', Qt::SkipEmptyParts))
-        patterns << p.toLower() << p.toUpper();
-    patterns.removeDuplicates();
-    return QStringLiteral("%1 (%2)").arg(description, patterns.join(' '));
-}
-
-} // namespace
-
 ItemWorkbook& TMain::itemWorkbook()
 {
     if (!m_itemWorkbook) {
@@ -96,20 +80,7 @@ void TMain::ConnectWorkbookCommands()
 
 bool TMain::ExecuteOpenDialog1(const AnsiString& folder, const QString& filter, AnsiString& file)
 {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name of a file that is not there is let through: the attach
-    // loop tells the seller so.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (folder.empty())
-        dialog.setOptions(QFileDialog::Options());
-    else
-        dialog.setDirectory(Cp932::toUnicode(folder));
-    dialog.setNameFilter(nameFilter(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    file = Cp932::fromUnicode(QDir::toNativeSeparators(dialog.selectedFiles().first()));
-    return true;
+    return FileDialog::current().chooseOpenFile(folder, filter, file);
 }
 
 void TMain::StartExcelClick(TObject*)

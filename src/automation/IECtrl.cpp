@@ -2,10 +2,10 @@
 
 #include <QLocale>
 
-#include "platform/browser/BrowserOptions.h"
 #include "platform/ole/MemberChain.h"
 #include "platform/ole/OleError.h"
 #include "platform/ole/OleServerRegistry.h"
+#include "platform/ole/ServerFacts.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/MessagePump.h"
@@ -17,7 +17,7 @@ namespace {
 // ("chromium"); a window's "FullName" (the program's path) must end in it.
 AnsiString BrowserProgramFileName()
 {
-    const std::string path = BrowserOptions().chromiumPath;
+    const std::string path = BrowserProgramPath;
     return path.substr(path.find_last_of('/') + 1);
 }
 

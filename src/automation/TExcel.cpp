@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/ole/OleServerRegistry.h"
-#include "platform/sheet/SheetServer.h"
+#include "platform/ole/ServerFacts.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/MessagePump.h"
 #include "platform/win/Windows.h"

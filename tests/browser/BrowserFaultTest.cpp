@@ -20,22 +20,13 @@
 #include "platform/vcl/Cp932.h"
 #include "tests/support/BareCdp.h"
 #include "tests/support/BrowserSession.h"
+#include "tests/support/ErrorCodes.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool waitUntil(const std::function<bool()>& condition, int ms)
-{
-    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 bool idle(const Variant& ie)
 {
@@ -45,17 +36,6 @@ bool idle(const Variant& ie)
 bool complete(const Variant& ie)
 {
     return idle(ie) && ie.OlePropertyGet("Document").OlePropertyGet("ReadyState").ToString() == "complete";
-}
-
-// The code the call raises, or 0 when it raises nothing.
-HRESULT codeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EOleSysError& e) {
-        return e.ErrorCode();
-    }
-    return 0;
 }
 
 int shellWindowCount()

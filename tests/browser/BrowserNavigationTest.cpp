@@ -19,6 +19,8 @@
 #include "platform/vcl/Cp932.h"
 #include "tests/support/BareCdp.h"
 #include "tests/support/BrowserSession.h"
+#include "tests/support/ErrorCodes.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -31,20 +33,6 @@ Variant& browser()
 {
     static Variant ie = session().startBrowser();
     return ie;
-}
-
-// Polls as the driver's waits do: the application processes its events
-// between polls.
-bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        QApplication::processEvents();
-    }
-    return false;
 }
 
 QWidget* fileDialog()
@@ -85,16 +73,6 @@ Variant element(const Variant& doc, int form, const QString& name)
         .OleFunction("tags", QStringLiteral("form"))
         .OleFunction("item", form)
         .OleFunction("item", name);
-}
-
-HRESULT codeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const EOleSysError& e) {
-        return e.ErrorCode();
-    }
-    return 0;
 }
 
 } // namespace

@@ -12,19 +12,9 @@
 #include "automation/IECtrl.h"
 
 #include "tests/support/BrowserSession.h"
+#include "tests/support/Wait.h"
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 struct LoginPage {
     Variant ie;

@@ -13,6 +13,7 @@
 
 #include "platform/browser/BrowserServers.h"
 #include "platform/ole/OleServerRegistry.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +24,7 @@ BrowserSession::BrowserSession()
 
 BrowserSession::BrowserSession(Options options)
 {
-    char pattern[] = "/tmp/kiotu-browser-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("cannot make the browser session folder");
-    m_root = pattern;
+    m_root = MakeTempFolder("kiotu-browser");
     m_site = std::make_unique<PracticeSite>(options.site);
     m_site->start();
     m_browserOptions.profileRoot = m_root + "/profiles";

@@ -6,7 +6,9 @@
 
 #include "platform/browser/BrowserOptions.h"
 #include "platform/ole/Variant.h"
+#include "platform/widgets/QtFileChooser.h"
 #include "site/PracticeSite.h"
+#include "tests/support/ScopedCurrent.h"
 
 // The browser test bed: the practice site on loopback plus the real
 // browser servers registered in the automation registry, with Chromium
@@ -46,6 +48,9 @@ public:
     void killBrowsers();
 
 private:
+    // A page's file input opens the browser's file dialog, as in the program.
+    QtFileChooser m_fileChooser;
+    ScopedCurrent<FileChooser> m_useFileChooser { m_fileChooser };
     std::string m_root;
     std::unique_ptr<PracticeSite> m_site;
     BrowserOptions m_browserOptions;

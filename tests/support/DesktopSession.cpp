@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/win/KeySink.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -159,10 +160,11 @@ DesktopSession::DesktopSession()
 {
     if (g_current)
         fail("one session per program");
-    char dir[] = "/tmp/kiotu-desktop-XXXXXX";
-    if (!mkdtemp(dir))
-        fail("cannot make a temporary folder");
-    m_runtimeDir = dir;
+    try {
+        m_runtimeDir = MakeTempFolder("kiotu-desktop");
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
     try {
         startServer();
         startWindowManager();

@@ -6,6 +6,9 @@
 
 #include <sys/types.h>
 
+#include "platform/widgets/QtClipboard.h"
+#include "tests/support/ScopedCurrent.h"
+
 struct _XDisplay;
 
 // The desktop the desktop tests run on: an Xvfb server on a free display,
@@ -14,6 +17,8 @@ struct _XDisplay;
 // to X: it sets DISPLAY (and XDG_RUNTIME_DIR when unset) for this process
 // and what it starts. Every process it started is stopped by process id
 // when it ends, and the kernel stops them when the test program dies.
+// While it runs, the program's clipboard is the display's, which the key
+// strokes paste from.
 // One per test program; the desktop level's main starts it.
 class DesktopSession {
 public:
@@ -61,4 +66,6 @@ private:
     std::unique_ptr<Process> m_server;
     std::unique_ptr<Process> m_windowManager;
     std::unique_ptr<_XDisplay, DisplayCloser> m_connection;
+    QtClipboard m_clipboard;
+    ScopedCurrent<Clipboard> m_useClipboard { m_clipboard };
 };

@@ -10,14 +10,11 @@ QString hex(HWND window)
 } // namespace
 
 FakeWindowSystem::FakeWindowSystem()
+    : m_installed(*this)
 {
-    WindowSystem::setCurrent(this);
 }
 
-FakeWindowSystem::~FakeWindowSystem()
-{
-    WindowSystem::setCurrent(nullptr);
-}
+FakeWindowSystem::~FakeWindowSystem() = default;
 
 HWND FakeWindowSystem::addWindow(const QString& title, const RECT& normal)
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/win/WindowSystem.h"
+#include "tests/support/ScopedCurrent.h"
 
 // A window system for unit tests: a table of windows and a log of the calls
 // that change something. Installed as the current one while it lives.
@@ -48,4 +49,5 @@ private:
     HWND m_active = 0;
     RECT m_workArea { 0, 0, 1280, 984 };
     QStringList m_log;
+    ScopedCurrent<WindowSystem> m_installed; // last: installed while the rest lives
 };

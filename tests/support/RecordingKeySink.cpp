@@ -61,14 +61,11 @@ const std::map<BYTE, std::string>& namedKeys()
 } // namespace
 
 RecordingKeySink::RecordingKeySink()
+    : m_installed(*this)
 {
-    KeySink::setCurrent(this);
 }
 
-RecordingKeySink::~RecordingKeySink()
-{
-    KeySink::setCurrent(nullptr);
-}
+RecordingKeySink::~RecordingKeySink() = default;
 
 void RecordingKeySink::keyDown(BYTE vk)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win/KeySink.h"
+#include "tests/support/ScopedCurrent.h"
 
 // A key sink that types nothing: it records every key event as text
 // ("+SHIFT" down, "-SHIFT" up, "pump" for the pump step), answers the
@@ -34,4 +35,7 @@ public:
     // Keys that are down now.
     std::multiset<BYTE> down;
     bool capsLockOn = false;
+
+private:
+    ScopedCurrent<KeySink> m_installed;
 };

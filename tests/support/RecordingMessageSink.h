@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "platform/vcl/Dialogs.h"
+#include "tests/support/ScopedCurrent.h"
 
 // Records every message the code under test shows and answers them from a
 // queue (IDOK / the "no" answer when the queue is empty). Installed for
 // its lifetime.
 class RecordingMessageSink : public MessageSink {
 public:
-    RecordingMessageSink() { SetMessageSink(this); }
-    ~RecordingMessageSink() override { SetMessageSink(nullptr); }
-
     int show(const MessageRecord& message) override
     {
         messages.push_back(message);
@@ -26,4 +24,7 @@ public:
 
     std::vector<MessageRecord> messages;
     std::deque<int> answers;
+
+private:
+    ScopedCurrent<MessageSink> m_installed { *this };
 };

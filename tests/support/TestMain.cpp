@@ -7,7 +7,9 @@
 
 #include <QApplication>
 
+#if KIOTU_TEST_DESKTOP
 #include "tests/support/DesktopSession.h"
+#endif
 #include "tests/support/RecordingTime.h"
 #include "tests/support/ScopedCurrent.h"
 
@@ -18,21 +20,23 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#if KIOTU_TEST_DESKTOP
     std::unique_ptr<DesktopSession> desktop;
-    const bool listing = ::testing::GTEST_FLAG(list_tests);
-    if (std::string(KIOTU_TEST_LEVEL) == "desktop" && !listing) {
+    if (!::testing::GTEST_FLAG(list_tests)) {
         try {
             desktop = std::make_unique<DesktopSession>();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;
         }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        // No test of these levels may reach an X server by accident.
-        qunsetenv("DISPLAY");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Listing the tests needs no display.
+    qputenv("QT_QPA_PLATFORM", desktop ? "xcb" : "offscreen");
+#else
+    // No test of these levels may reach an X server by accident.
+    qunsetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // The unit level runs on recorded time: a wait that times out costs
     // nothing; a test that looks at the waits installs its own.
     RecordingTime unitTime;

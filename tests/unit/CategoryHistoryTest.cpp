@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "app/CategoryHistory.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ Lines numbered(int count)
     for (int i = 0; i < count; ++i)
         lines.push_back("entry" + std::to_string(i) + " ^/" + std::to_string(i));
     return lines;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Files larger than `bytes` cannot be written while it lives.
@@ -115,7 +110,7 @@ TEST(CategoryHistory, ReadsAndWritesTheBytesAsTheyStand)
 
     std::string error;
     ASSERT_TRUE(CategoryHistory::Write(path, lines, error)) << error;
-    EXPECT_EQ(readBytes(path), "a\x83>b ^/1\r\n\r\nlast ^/3\r\n");
+    EXPECT_EQ(readAll(path), "a\x83>b ^/1\r\n\r\nlast ^/3\r\n");
 }
 
 TEST(CategoryHistory, AFailedWriteLeavesTheOldFileWhole)
@@ -124,14 +119,14 @@ TEST(CategoryHistory, AFailedWriteLeavesTheOldFileWhole)
     std::string path = dir.filePath("ctg_history.txt").toStdString();
     std::string error;
     ASSERT_TRUE(CategoryHistory::Write(path, numbered(25), error));
-    const std::string before = readBytes(path);
+    const std::string before = readAll(path);
 
     {
         FileSizeLimit limit(64); // a full disk: the new file cannot be written
         EXPECT_FALSE(CategoryHistory::Write(path, numbered(30), error));
     }
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readAll(path), before);
 
     EXPECT_FALSE(CategoryHistory::Write(
         dir.filePath("no/such/folder/ctg_history.txt").toStdString(), numbered(1), error));

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-#include "platform/browser/FileChooserDialog.h"
+#include "platform/widgets/FileChooserDialog.h"
 
 namespace {
 

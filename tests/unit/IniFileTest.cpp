@@ -11,19 +11,9 @@
 
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@
 
 #include "app/commands/ItemWorkbook.h"
 #include "automation/TSendKeyKio.h"
-#include "platform/sheet/SheetServer.h"
+#include "platform/ole/ServerFacts.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
 #include "tests/support/FakeWindowSystem.h"

@@ -19,6 +19,7 @@
 #include "platform/vcl/StringList.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -26,15 +27,9 @@ class CategoryPoll : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QDir(m_config.path()).mkpath("Kiotu");
-        m_data = m_config.path().toStdString() + "/Kiotu/";
-        const std::string source = std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/";
-        for (const char* name : { "category.txt", "ctg_history.txt", "CategoryLink.ini" }) {
-            std::ifstream in(source + name, std::ios::binary);
-            std::ofstream(m_data + name, std::ios::binary) << in.rdbuf();
-        }
+        m_data = m_folder.path();
+        for (const char* name : { "category.txt", "ctg_history.txt", "CategoryLink.ini" })
+            m_folder.copySample(name);
         InitMainFormTables();
         main = std::make_unique<TMain>();
         main->Timer1->stop();
@@ -47,11 +42,9 @@ protected:
         delete main->Category; // the close sequence's part
         main->Category = nullptr;
         main.reset();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_folder;
     std::string m_data;
     FakeWindowSystem windows;
     RecordingMessageSink messages;

@@ -4,7 +4,7 @@
 
 #include "automation/TExcel.h"
 #include "platform/ole/HResult.h"
-#include "platform/sheet/SheetServer.h"
+#include "platform/ole/ServerFacts.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/unit/ExcelFakes.h"

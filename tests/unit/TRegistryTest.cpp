@@ -10,19 +10,9 @@
 
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/TRegistry.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class TRegistryTest : public ::testing::Test {
 protected:

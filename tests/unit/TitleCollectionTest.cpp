@@ -12,7 +12,7 @@
 #include <QDate>
 
 #include "app/commands/TitleCollection.h"
-#include "platform/sheet/SheetServer.h"
+#include "platform/ole/ServerFacts.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
 #include "tests/support/FakeWindowSystem.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ole/ServerFacts.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@ struct BrowserOptions {
         Headed,
     };
 
-    std::string chromiumPath = "/usr/lib/chromium/chromium";
+    std::string chromiumPath = BrowserProgramPath;
     // Where each browser gets its own profile folder; "" means the user's
     // cache folder ($XDG_CACHE_HOME/Kiotu/browser, else ~/.cache/Kiotu/browser).
     std::string profileRoot;

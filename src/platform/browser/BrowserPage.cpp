@@ -11,7 +11,7 @@
 
 #include "platform/browser/ChromiumProcess.h"
 #include "platform/browser/ElementProxy.h"
-#include "platform/browser/FileChooserDialog.h"
+#include "platform/browser/FileChooser.h"
 #include "platform/browser/PageScript.h"
 #include "platform/ole/OleError.h"
 #include "platform/win/Windows.h"
@@ -624,7 +624,7 @@ void BrowserPage::showPendingChooser()
     showFileChooser();
     if (m_options.headless())
         return;
-    const QString title = QString::fromUtf8(FileChooserDialog::Title);
+    const QString title = QString::fromUtf8(FileChooser::Title);
     const auto until = std::chrono::steady_clock::now() + kChooserUpWithin;
     while (FindWindowByTitle(title) == 0 && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -643,13 +643,10 @@ void BrowserPage::showFileChooser()
         node = m_chooserNode;
     }
     std::weak_ptr<BrowserPage> weak = weak_from_this();
-    auto* dialog = new FileChooserDialog([weak, node](const QString& path) {
+    FileChooser::current().open([weak, node](const QString& path) {
         if (auto self = weak.lock())
             self->fileChosen(node, path);
     });
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
 }
 
 void BrowserPage::fileChosen(int backendNodeId, const QString& path)

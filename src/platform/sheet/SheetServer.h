@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ole/ServerFacts.h"
+
 #include <functional>
 #include <memory>
 
@@ -8,9 +10,8 @@
 // The spreadsheet's automation server: "Excel.Application" over LibreOffice
 // Calc, reached through UNO.
 
-// The title the application window carries while the server drives it; the
-// Excel driver finds the window by it.
-inline constexpr const char* SheetApplicationWindowTitle = "Microsoft Excel";
+// The application window carries SheetApplicationWindowTitle while the
+// server drives it; the Excel driver finds the window by it.
 
 struct SheetServerOptions {
     SheetOffice::Options office;

@@ -1,73 +1,47 @@
 #include "platform/vcl/Dialogs.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
+
+#include <QCoreApplication>
 
 namespace {
 
-// The one process-wide sink; tests install theirs, the program none.
-MessageSink* g_sink = nullptr;
+MessageSink* g_installed = nullptr;
 
-QMessageBox::Icon qtIcon(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Error:
-        return QMessageBox::Critical;
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::Question:
-        return QMessageBox::Question;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-int showWithQt(const MessageRecord& m)
-{
-    QMessageBox box(qtIcon(m.icon), m.caption, m.text);
-    switch (m.buttons) {
-    case MessageButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MessageButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MessageButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MessageButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    case QMessageBox::Cancel:
-        return IDCANCEL;
-    default:
+// Without a window to show it in: the message goes to the error output and
+// is answered as if the seller had pressed the default button.
+class ErrorOutputSink : public MessageSink {
+public:
+    int show(const MessageRecord& m) override
+    {
+        std::fprintf(stderr, "%s: %s\n", m.caption.toUtf8().constData(), m.text.toUtf8().constData());
         return m.buttons == MessageButtons::YesNo ? IDNO : IDOK;
     }
-}
-
-int deliver(const MessageRecord& m)
-{
-    return g_sink ? g_sink->show(m) : showWithQt(m);
-}
+};
 
 } // namespace
 
-void SetMessageSink(MessageSink* sink)
+MessageSink& MessageSink::current()
 {
-    g_sink = sink;
+    if (g_installed)
+        return *g_installed;
+    static ErrorOutputSink errorOutput;
+    return errorOutput;
+}
+
+void MessageSink::setCurrent(MessageSink* sink)
+{
+    g_installed = sink;
+}
+
+MessageSink* MessageSink::installed()
+{
+    return g_installed;
 }
 
 QString ApplicationTitle()
 {
-    QString title = QApplication::applicationName();
+    QString title = QCoreApplication::applicationName();
     return title.isEmpty() ? QStringLiteral("Kiotu") : title;
 }
 
@@ -77,7 +51,7 @@ void ShowMessage(const QString& text)
     m.text = text;
     m.caption = ApplicationTitle();
     m.plain = true;
-    deliver(m);
+    MessageSink::current().show(m);
 }
 
 int MessageBox(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons)
@@ -87,5 +61,5 @@ int MessageBox(const QString& text, const QString& caption, MessageIcon icon, Me
     m.caption = caption;
     m.icon = icon;
     m.buttons = buttons;
-    return deliver(m);
+    return MessageSink::current().show(m);
 }

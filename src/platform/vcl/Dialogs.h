@@ -5,8 +5,8 @@
 // The two kinds of message the program shows:
 // - ShowMessage: the application's title as caption, OK, no icon;
 // - MessageBox: its own caption, an icon and buttons; returns the button.
-// Both are modal. Tests install a MessageSink to see and answer them
-// without a person.
+// Both are modal. They go to the current MessageSink: the program installs
+// the message boxes (platform/widgets), tests one that records and answers.
 
 enum class MessageIcon {
     None,
@@ -43,11 +43,15 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual int show(const MessageRecord& message) = 0;
-};
 
-// The sink used from now on (nullptr: real Qt message boxes). The caller
-// keeps it alive while installed.
-void SetMessageSink(MessageSink* sink);
+    // The sink in use: the installed one, else one that writes the message
+    // to the error output and answers OK (No for a yes/no question).
+    static MessageSink& current();
+    // Installs a sink (not owned; nullptr: back to the default).
+    static void setCurrent(MessageSink* sink);
+    // The sink installed by setCurrent; nullptr when none is.
+    static MessageSink* installed();
+};
 
 // The application's title, the caption of plain messages ("Kiotu").
 QString ApplicationTitle();

@@ -1,4 +1,6 @@
-#include "platform/browser/FileChooserDialog.h"
+#include "platform/widgets/FileChooserDialog.h"
+
+#include "platform/browser/FileChooser.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -11,13 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-const char* const FileChooserDialog::Title = "アップロードするファイルの選択";
-
 FileChooserDialog::FileChooserDialog(std::function<void(const QString& path)> done)
     : m_fileName(new QLineEdit(this))
     , m_done(std::move(done))
 {
-    setWindowTitle(QString::fromUtf8(Title));
+    setWindowTitle(QString::fromUtf8(FileChooser::Title));
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FileChooserDialog"));
     m_fileName->setObjectName(QStringLiteral("FileName"));

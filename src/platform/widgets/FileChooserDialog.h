@@ -21,8 +21,6 @@ public:
     // done(path) runs once, with "" when the dialog was cancelled.
     explicit FileChooserDialog(std::function<void(const QString& path)> done);
 
-    static const char* const Title;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

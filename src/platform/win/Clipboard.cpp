@@ -1,18 +1,45 @@
 #include "platform/win/Clipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+namespace {
+
+Clipboard* g_installed = nullptr;
+
+// A clipboard of the program's own, for a program without a desktop.
+class OwnClipboard : public Clipboard {
+public:
+    QString text() override { return m_text; }
+    void setText(const QString& text) override { m_text = text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+Clipboard& Clipboard::current()
+{
+    if (g_installed)
+        return *g_installed;
+    static OwnClipboard own;
+    return own;
+}
+
+void Clipboard::setCurrent(Clipboard* clipboard)
+{
+    g_installed = clipboard;
+}
+
+Clipboard* Clipboard::installed()
+{
+    return g_installed;
+}
 
 QString GetClipboardText()
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QString();
-    return QGuiApplication::clipboard()->text();
+    return Clipboard::current().text();
 }
 
 void SetClipboardText(const QString& text)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    QGuiApplication::clipboard()->setText(text);
+    Clipboard::current().setText(text);
 }

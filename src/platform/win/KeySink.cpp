@@ -42,6 +42,11 @@ void KeySink::setCurrent(KeySink* sink)
     g_override = sink;
 }
 
+KeySink* KeySink::installed()
+{
+    return g_override;
+}
+
 void KeySink::closeDefault()
 {
     g_default.reset();

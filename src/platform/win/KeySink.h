@@ -33,6 +33,8 @@ public:
     // Makes sink the current one (nullptr: back to the default). The caller
     // keeps it alive while it is set.
     static void setCurrent(KeySink* sink);
+    // The sink installed by setCurrent; nullptr when none is.
+    static KeySink* installed();
 
     // Closes the default sink's display connection (before the display
     // itself goes away); the next use opens a new one.

@@ -26,6 +26,11 @@ void WindowSystem::setCurrent(WindowSystem* system)
     g_installed = system;
 }
 
+WindowSystem* WindowSystem::installed()
+{
+    return g_installed;
+}
+
 void WindowSystem::closeDefault()
 {
     delete g_default;

@@ -38,6 +38,8 @@ public:
     static WindowSystem& current();
     // Installs a backend (not owned; nullptr: back to the default).
     static void setCurrent(WindowSystem* system);
+    // The backend installed by setCurrent; nullptr when none is.
+    static WindowSystem* installed();
     // Closes the default backend's X connection (it is opened again at the
     // next use): before the X server it talks to goes away.
     static void closeDefault();
