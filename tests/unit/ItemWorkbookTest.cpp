@@ -242,6 +242,7 @@ TEST_F(ItemWorkbookTest, StartRowBoxCancelledOrNoSheet)
     EXPECT_EQ(commands.SelectStartRow(), -1);
     EXPECT_EQ(bar.log, (std::vector<std::string> { "top 1080", "top 900" }));
     EXPECT_EQ(messages.messages[0].caption, QStringLiteral("Cellの選択"));
+    EXPECT_EQ(messages.messages[0].modality, MessageModality::System);
 
     fake.app->fail("ActiveSheet", HResult::Exception);
     EXPECT_EQ(commands.SelectStartRow(), -1);
@@ -266,6 +267,7 @@ TEST_F(ItemWorkbookTest, PriceHeaderIsFoundUpToColumn50Only)
     commands.FindPriceColumn();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption, QStringLiteral("開始価格Cellの選択"));
+    EXPECT_EQ(messages.messages[0].modality, MessageModality::Application);
     EXPECT_EQ(priceColumn, 6); // the active cell's column
 
     messages.answers = { IDCANCEL };

@@ -135,7 +135,8 @@ int ItemWorkbook::SelectStartRow()
     m_bar.SetBarTop(m_bar.ScreenHeight());
     int answer = MessageBox(QStringLiteral("Excelで\n\n　１．シートを選択\n　２．先頭の商品名の行を選択\n　３"
                                            "．OKをクリック\n\n注：商品名はＢ列固定です。"),
-        QStringLiteral("Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel);
+        QStringLiteral("Cellの選択"), MessageIcon::Information, MessageButtons::OkCancel,
+        MessageModality::System); // above the workbook while the seller clicks its cells
     if (answer != IDOK) {
         m_bar.SetBarTop(top);
         return -1;

@@ -54,12 +54,14 @@ void ShowMessage(const QString& text)
     MessageSink::current().show(m);
 }
 
-int MessageBox(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons)
+int MessageBox(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons,
+    MessageModality modality)
 {
     MessageRecord m;
     m.text = text;
     m.caption = caption;
     m.icon = icon;
     m.buttons = buttons;
+    m.modality = modality;
     return MessageSink::current().show(m);
 }

@@ -23,6 +23,14 @@ enum class MessageButtons {
     YesNoCancel,
 };
 
+// Whom a message box holds back: the program's windows only (the
+// default), or, system-modal (MB_SYSTEMMODAL), it also stays above every
+// other window while the user works in them.
+enum class MessageModality {
+    Application,
+    System,
+};
+
 // Button results with the platform's values.
 enum MessageResult {
     IDOK = 1,
@@ -36,6 +44,7 @@ struct MessageRecord {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    MessageModality modality = MessageModality::Application;
     bool plain = false; // shown by ShowMessage
 };
 
@@ -58,4 +67,4 @@ QString ApplicationTitle();
 
 void ShowMessage(const QString& text);
 int MessageBox(const QString& text, const QString& caption, MessageIcon icon,
-    MessageButtons buttons = MessageButtons::Ok);
+    MessageButtons buttons = MessageButtons::Ok, MessageModality modality = MessageModality::Application);
