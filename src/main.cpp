@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     InitMainFormTables();
     try {
         MainForInst1 = new TMainForInst1;
+        messageBoxes.setOwner(MainForInst1); // boxes open above the bar
         MinForm1 = new TMinForm1(MainForInst1);
         MainForInst1->show();
         app.exec();

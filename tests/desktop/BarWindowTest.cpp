@@ -37,10 +37,10 @@
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/TRegistry.h"
 #include "platform/win/Windows.h"
+#include "tests/support/RealPointer.h"
 
 // X11 last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -74,57 +74,6 @@ void settle(int ms)
 {
     waitFor([] { return false; }, ms);
 }
-
-// The real pointer of the X server, moved and pressed through XTest.
-class Pointer {
-public:
-    Pointer()
-        : m_display(XOpenDisplay(nullptr))
-    {
-    }
-    ~Pointer()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Pointer(const Pointer&) = delete;
-    Pointer& operator=(const Pointer&) = delete;
-
-    bool ok() const { return m_display != nullptr; }
-
-    void moveTo(int x, int y)
-    {
-        XTestFakeMotionEvent(m_display, -1, x, y, 0);
-        XFlush(m_display);
-        settle(30);
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(m_display, 1, down ? 1 : 0, 0);
-        XFlush(m_display);
-        settle(30);
-    }
-    // Presses at `from`, moves in steps to `to`, lets go.
-    void drag(QPoint from, QPoint to)
-    {
-        moveTo(from.x(), from.y());
-        button(true);
-        for (int step = 1; step <= 10; ++step) {
-            QPoint at = from + (to - from) * step / 10;
-            moveTo(at.x(), at.y());
-        }
-        button(false);
-    }
-    void click(QPoint at)
-    {
-        moveTo(at.x(), at.y());
-        button(true);
-        button(false);
-    }
-
-private:
-    Display* m_display;
-};
 
 // A data folder of its own for each test, with the registry store in it.
 class ConfigFolder {
@@ -232,7 +181,7 @@ TEST(BarWindow, ShowsShapedAtTheBottomOfTheWorkArea)
 TEST(BarWindow, IsDraggedByAFreeSpot)
 {
     ShownBar b;
-    Pointer pointer;
+    RealPointer pointer;
     ASSERT_TRUE(pointer.ok());
     const QPoint before = b.bar->frameGeometry().topLeft();
     const QPoint grip = before + QPoint(20, 115); // below the side button, beside the panels
@@ -254,7 +203,7 @@ TEST(BarWindow, ListsOpenAtTheirControlAfterAStartAtAStoredPlace)
 {
     const QPoint stored(180, 260);
     ShownBar b(stored);
-    Pointer pointer;
+    RealPointer pointer;
     ASSERT_TRUE(pointer.ok());
     ASSERT_EQ(screenOrigin(b.bar.get()), stored);
     ASSERT_TRUE(b.bar->SubPanel->isVisible()) << "the bar starts on the panel of the closing lists";
@@ -326,7 +275,7 @@ TEST(BarWindow, ShowsBothItemsOfTheTemporaryPriceSwitches)
 TEST(BarWindow, StandByBarAutoHidesAndComesBack)
 {
     ShownBar b;
-    Pointer pointer;
+    RealPointer pointer;
     ASSERT_TRUE(pointer.ok());
     b.bar->move(100, 300);
     settle(200);

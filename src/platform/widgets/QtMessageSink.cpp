@@ -1,6 +1,9 @@
 #include "platform/widgets/QtMessageSink.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
 
@@ -20,25 +23,47 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     }
 }
 
+QMessageBox::StandardButtons qtButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+// A message box in the middle of its screen rather than over its owner
+// (the bar, which may stand at the screen's edge or below it).
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // takes its final size
+        QWidget* owner = parentWidget();
+        QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - rect().center());
+    }
+};
+
 } // namespace
 
 int QtMessageSink::show(const MessageRecord& m)
 {
-    QMessageBox box(qtIcon(m.icon), m.caption, m.text);
-    switch (m.buttons) {
-    case MessageButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MessageButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MessageButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MessageButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner)
+        owner = m_owner;
+    CentredMessageBox box(qtIcon(m.icon), m.caption, m.text, qtButtons(m.buttons), owner);
+    if (m.modality == MessageModality::System)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return IDYES;
