@@ -77,9 +77,23 @@ std::vector<int> BrowserSession::browserPids() const
 
 void BrowserSession::killBrowsers()
 {
+    // A browser keeps its single-instance socket in a folder of its own in
+    // the temporary folder, named by a link in its profile; one that is
+    // killed cannot remove it, so it is removed here.
+    std::vector<fs::path> socketFolders;
+    std::error_code error;
+    if (fs::exists(profileRoot(), error)) {
+        for (const auto& entry : fs::directory_iterator(profileRoot(), error)) {
+            fs::path socket = fs::read_symlink(entry.path() / "SingletonSocket", error);
+            if (!error && socket.parent_path().filename().string().rfind("org.chromium.Chromium.", 0) == 0)
+                socketFolders.push_back(socket.parent_path());
+        }
+    }
     for (int pid : browserPids()) {
         kill(-pid, SIGKILL); // the browser leads its own process group
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    for (const fs::path& folder : socketFolders)
+        fs::remove_all(folder, error);
 }
