@@ -4,9 +4,17 @@
 // hour), with the protocol messages one item set sends, and the program's
 // anonymous memory over a hundred item sets. Goals: the rest under 10% of
 // those sleeps; the memory flat within 1 MB.
+//
+// The practice site runs in this process with a pool of worker threads.
+// Each would get a malloc arena of its own, and the freed buffers of the
+// site's page compression stay resident in every arena a worker has used:
+// about 3 MB that the site, not the program, adds over the first hundred
+// or so item sets. One arena for all threads keeps that out of the figure
+// (what the program holds still shows, as heap in use and as memory).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +64,7 @@ std::string sourceFile(const std::string& relative)
 
 int main(int argc, char** argv)
 {
+    mallopt(M_ARENA_MAX, 1); // before any thread starts
     DesktopSession desktop;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kiotu"));
@@ -163,10 +172,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i)
             itemSet(false);
         const long memoryBefore = anonymousKb();
+        const std::size_t heapBefore = mallinfo2().uordblks;
         for (int i = 0; i < MemoryRounds; ++i)
             if (itemSet(false) < 0)
                 return 1;
         const long memoryAfter = anonymousKb();
+        const std::size_t heapAfter = mallinfo2().uordblks;
 
         // What one driver call costs here.
         const int calls = 200;
@@ -189,6 +200,8 @@ int main(int argc, char** argv)
             MemoryRounds, memoryBefore, memoryAfter, memoryAfter - memoryBefore,
             double(memoryAfter - memoryBefore) / MemoryRounds,
             memoryAfter - memoryBefore < 1024 ? "met" : "not met");
+        std::printf("heap in use over the same item sets (the site's records included): %+ld kB\n",
+            (static_cast<long>(heapAfter) - static_cast<long>(heapBefore)) / 1024);
         std::printf("goal: under 10%% on top of the sleeps: %s\n",
             fillOnly - FixedSleepMs < 0.1 * FixedSleepMs ? "met" : "not met");
     }
