@@ -115,7 +115,9 @@ TEST(BrowserFaults, StalePortFileIsNoBrowserAndARunningOneIsFoundAgain)
     // Its page closed while the browser runs on: the objects are
     // disconnected.
     BareCdp(session.profileRoot()).closePage();
-    ASSERT_TRUE(waitUntil([&] { return codeOf([&] { found.OlePropertyGet("Busy"); }) != 0; }, 5000));
+    // Each of the two connections learns of the close from its own events.
+    for (Variant* window : { &found, &started })
+        ASSERT_TRUE(waitUntil([&] { return codeOf([&] { window->OlePropertyGet("Busy"); }) != 0; }, 5000));
     EXPECT_EQ(codeOf([&] { found.OlePropertyGet("Busy"); }), HResult::Disconnected);
     EXPECT_EQ(codeOf([&] { doc.OlePropertyGet("title"); }), HResult::Disconnected);
     EXPECT_EQ(codeOf([&] { field.OlePropertyGet("value"); }), HResult::Disconnected);
