@@ -20,6 +20,12 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests find the data and the build's own files here; a folder given
+    // by the caller's environment wins.
+    if (qEnvironmentVariableIsEmpty("KIOTU_SOURCE_DIR"))
+        qputenv("KIOTU_SOURCE_DIR", KIOTU_TEST_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("KIOTU_BUILD_DIR"))
+        qputenv("KIOTU_BUILD_DIR", KIOTU_TEST_BUILD_DIR);
 #if KIOTU_TEST_DESKTOP
     std::unique_ptr<DesktopSession> desktop;
     if (!::testing::GTEST_FLAG(list_tests)) {
