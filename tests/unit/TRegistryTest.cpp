@@ -139,6 +139,9 @@ TEST_F(TRegistryTest, FailedWriteRaisesAndChangesNothing)
     EXPECT_FALSE(reg.ValueExists("Top"));
     EXPECT_FALSE(reg.CreateKey("New"));
     EXPECT_FALSE(reg.KeyExists("New"));
+    EXPECT_FALSE(reg.DeleteValue("Kept"));
+    EXPECT_FALSE(reg.DeleteKey("\\Software"));
+    EXPECT_TRUE(reg.KeyExists("\\Software"));
     EXPECT_EQ(reg.ReadInteger("Kept"), 1);
 }
 

@@ -251,6 +251,20 @@ void TRegistry::store()
         throw ERegistryException("cannot write the registry file: " + error);
 }
 
+// The calls that report a failed write by their result: the keys go back
+// to what they were before the change and the reason goes to the log.
+bool TRegistry::storeOrUndo(std::vector<Key> before)
+{
+    try {
+        store();
+    } catch (const ERegistryException& e) {
+        m_keys = std::move(before);
+        qWarning("Kiotu: %s", e.what());
+        return false;
+    }
+    return true;
+}
+
 void TRegistry::SetRootKey(HKEY root)
 {
     m_root = root;
@@ -313,14 +327,7 @@ bool TRegistry::CreateKey(const AnsiString& key)
         if (!findKey(part))
             m_keys.push_back(Key { part, {} });
     }
-    try {
-        store();
-    } catch (const ERegistryException& e) {
-        m_keys = std::move(before);
-        qWarning("Kiotu: %s", e.what());
-        return false;
-    }
-    return true;
+    return storeOrUndo(std::move(before));
 }
 
 bool TRegistry::OpenKey(const AnsiString& key, bool canCreate)
@@ -358,14 +365,7 @@ bool TRegistry::DeleteKey(const AnsiString& key)
             kept.push_back(k);
     }
     std::swap(m_keys, kept);
-    try {
-        store();
-    } catch (const ERegistryException& e) {
-        std::swap(m_keys, kept);
-        qWarning("Kiotu: %s", e.what());
-        return false;
-    }
-    return true;
+    return storeOrUndo(std::move(kept));
 }
 
 const TRegistry::Value* TRegistry::findValue(const AnsiString& name) const
@@ -471,14 +471,7 @@ bool TRegistry::DeleteValue(const AnsiString& name)
         if (sameName(it->first, name)) {
             std::vector<Key> before = m_keys;
             key->values.erase(it);
-            try {
-                store();
-            } catch (const ERegistryException& e) {
-                m_keys = std::move(before);
-                qWarning("Kiotu: %s", e.what());
-                return false;
-            }
-            return true;
+            return storeOrUndo(std::move(before));
         }
     }
     return false;

@@ -93,6 +93,7 @@ public:
 private:
     void load();
     void store();
+    bool storeOrUndo(std::vector<Key> before);
     AnsiString fullPath(const AnsiString& key) const;
     Key* findKey(const AnsiString& fullPath);
     const Key* findKey(const AnsiString& fullPath) const;
