@@ -5,7 +5,6 @@
 #include "app/TMain.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include "app/commands/PictureUpload.h"
 #include "libs/tolmex/ZQ.h"
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/FileDialog.h"
 
 namespace {
 
@@ -97,15 +97,7 @@ void TMain::ConnectUploadCommands()
 
 bool TMain::ExecuteOpenDialog2(const QString& filter, AnsiString& file)
 {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    // "*.JPG" as the platform's dialog matches it: in either case.
-    dialog.setNameFilter(QStringLiteral("%1 (*.jpg *.JPG)").arg(filter.section('|', 0, 0)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    file = Cp932::fromUnicode(dialog.selectedFiles().first());
-    return true;
+    return FileDialog::current().chooseOpenFile(AnsiString(), filter, file);
 }
 
 int TMain::ExecuteTitleEdit(AnsiString& title, int limit)
