@@ -386,8 +386,9 @@ protected:
     // least 260 bytes), which is left as it is when the folder cannot be
     // had; true in every case.
     virtual bool GetSpecialFolder(int csidl, char* path);
-    // A picture file read as JPEG (a null image for anything else).
-    static QImage LoadJpeg(const AnsiString& path);
+    // Shows a picture file read as JPEG in image, scaled to its size;
+    // clears it for an empty path or a file that is not a JPEG.
+    static void ShowJpeg(QLabel* image, const AnsiString& path, Qt::AspectRatioMode mode);
     friend class TMainCollectionBar;
 
 private:

@@ -94,17 +94,7 @@ QPoint StandByBarPlace(const QRect& clientArea, int standByHeight)
 // The thumbnail stretched over the whole image control.
 void TMainForInst1::ShowPreview(const AnsiString& path)
 {
-    if (path.empty()) {
-        Image1->clear();
-        return;
-    }
-    const QImage picture = LoadJpeg(path);
-    if (picture.isNull()) {
-        Image1->clear(); // not a JPEG: a blank thumbnail
-        return;
-    }
-    Image1->setPixmap(
-        QPixmap::fromImage(picture.scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    ShowJpeg(Image1, path, Qt::IgnoreAspectRatio);
 }
 
 void TMainForInst1::Image3Click(TObject*)

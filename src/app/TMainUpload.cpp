@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 
@@ -111,11 +113,15 @@ int TMain::ExecuteTitleEdit(AnsiString& title, int limit)
     return result;
 }
 
-QImage TMain::LoadJpeg(const AnsiString& path)
+void TMain::ShowJpeg(QLabel* image, const AnsiString& path, Qt::AspectRatioMode mode)
 {
-    // Read as JPEG whatever the name says; anything else gives no picture.
-    QImageReader reader(Cp932::toUnicode(path), "jpeg");
-    return reader.read();
+    // Read as JPEG whatever the name says; anything else gives a blank.
+    const QImage picture = path.empty() ? QImage() : QImageReader(Cp932::toUnicode(path), "jpeg").read();
+    if (picture.isNull()) {
+        image->clear();
+        return;
+    }
+    image->setPixmap(QPixmap::fromImage(picture.scaled(image->size(), mode, Qt::SmoothTransformation)));
 }
 
 void TMain::UploadButtonClick(TObject*)

@@ -633,15 +633,5 @@ void TMain::mouseReleaseEvent(QMouseEvent*)
 
 void TMain::ShowPreview(const AnsiString& path)
 {
-    if (path.empty()) {
-        Image1->clear();
-        return;
-    }
-    const QImage picture = LoadJpeg(path);
-    if (picture.isNull()) {
-        Image1->clear(); // not a JPEG: a blank thumbnail
-        return;
-    }
-    Image1->setPixmap(
-        QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ShowJpeg(Image1, path, Qt::KeepAspectRatio);
 }
