@@ -130,6 +130,29 @@ std::string uniquePipeName()
         + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
 }
 
+// The office's own temporary folder, inside the profile it holds: the
+// temporary files of an office that was killed are removed at the next
+// start on that profile instead of piling up in the system's folder.
+std::string emptyTempFolder(const std::string& profile)
+{
+    const QString folder = QString::fromStdString(profile + "/tmp");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder.toStdString();
+}
+
+// The program's environment with TMPDIR naming folder.
+std::vector<std::string> officeEnvironment(const std::string& folder)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "TMPDIR=", 7) != 0)
+            env.emplace_back(*entry);
+    }
+    env.push_back("TMPDIR=" + folder);
+    return env;
+}
+
 pid_t spawnOffice(const SheetOffice::Impl& impl)
 {
     std::vector<std::string> args {
@@ -148,6 +171,11 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = officeEnvironment(impl.tempDir);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     bool endWithProgram = impl.options.endWithProgram;
     int profileLock = impl.profileLock;
     pid_t parent = getpid();
@@ -167,7 +195,7 @@ pid_t spawnOffice(const SheetOffice::Impl& impl)
             dup2(null, 1);
             dup2(null, 2);
         }
-        execve(OfficeProgram, argv.data(), environ);
+        execve(OfficeProgram, argv.data(), envp.data());
         _exit(127);
     }
     if (pid < 0)
@@ -264,6 +292,7 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
     std::string base = options.profileDir.empty() ? defaultProfileDir() : options.profileDir;
     std::string profile = takeProfile(base, impl->profileLock);
     impl->profileDir = profile;
+    impl->tempDir = emptyTempFolder(profile);
     impl->profileUrl = Uno::toQString(Uno::fileUrl(QString::fromStdString(profile))).toStdString();
     impl->pipeName = uniquePipeName();
     impl->pid = spawnOffice(*impl);

@@ -22,6 +22,7 @@ struct SheetOffice::Impl {
     pid_t pid = -1;
     std::string pipeName;
     std::string profileDir;
+    std::string tempDir; // the office's TMPDIR, inside its profile
     std::string profileUrl;
     std::atomic<bool> ended { false };
     // A call ran past its time limit: the office is hung or stopped.
