@@ -175,6 +175,15 @@ protected:
         const auto window = static_cast<unsigned long>(browser.OlePropertyGet("HWND").ToInt());
         ASSERT_TRUE(WaitFor([&] { return desktop->inputFocus() == window; }))
             << "focus " << desktop->inputFocus() << " browser " << window;
+        // The X server gives the window the focus before the browser has
+        // taken it in: keys sent in between are lost. The page knows once
+        // its document has the focus and the element is the active one.
+        ASSERT_TRUE(WaitFor([&] {
+            Variant document = browser.OlePropertyGet("Document");
+            return document.OleFunction("hasFocus").ToBool()
+                && document.OlePropertyGet("activeElement").OlePropertyGet("id").ToUtf8() == id;
+        })) << "the page never took the focus";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
     void Send(const std::string& keys, bool pump, const std::function<bool()>& arrived)
