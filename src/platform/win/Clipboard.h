@@ -4,9 +4,7 @@
 
 // The desktop clipboard's text, through the current Clipboard: the program
 // installs the desktop's (platform/widgets); without it the text is kept
-// in the program. The desktop clipboard is served from the event loop:
-// after SetClipboardText, let messages be processed while another program
-// pastes.
+// in the program.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
