@@ -342,10 +342,12 @@ int IECtrl::FocusFormItem(int form, const AnsiString& name)
 
 // -- the current element set
 
-int IECtrl::GetElementsByName(const char* name)
+// Stores what the document's `method` answers for argument as the current
+// element set; a null answer or any failure gives -1.
+int IECtrl::storeElements(const char* method, const char* argument)
 {
     try {
-        Variant answer = Document.OleFunction("getElementsByName", Text(name));
+        Variant answer = Document.OleFunction(method, Text(argument));
         Elements = answer;
         if (Elements.IsNull())
             return -1;
@@ -353,6 +355,11 @@ int IECtrl::GetElementsByName(const char* name)
         return -1;
     }
     return WaitBusy(10);
+}
+
+int IECtrl::GetElementsByName(const char* name)
+{
+    return storeElements("getElementsByName", name);
 }
 
 int IECtrl::GetElementsByTagName(const char* tag)
@@ -375,15 +382,7 @@ int IECtrl::GetElementsByTagName(const char* tag)
 // that callers see there is nothing to press.
 int IECtrl::GetElementById(const char* id)
 {
-    try {
-        Variant answer = Document.OleFunction("getElementById", Text(id));
-        Elements = answer;
-        if (Elements.IsNull())
-            return -1;
-    } catch (...) {
-        return -1;
-    }
-    return WaitBusy(10);
+    return storeElements("getElementById", id);
 }
 
 int IECtrl::SelectItem(int index)

@@ -102,6 +102,7 @@ public:
 
 private:
     int wait(int seconds, bool untilComplete);
+    int storeElements(const char* method, const char* argument);
     void record(const EOleSysError& error);
 };
 
