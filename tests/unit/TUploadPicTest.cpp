@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "app/commands/TUploadPic.h"
 #include "automation/TSendKeyKio.h"
@@ -17,6 +16,7 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/KeyCodes.h"
 #include "tests/support/FakeWindowSystem.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/RecordingKeySink.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RecordingTime.h"
@@ -25,25 +25,6 @@
 #include "tests/unit/IECtrlFakes.h"
 
 namespace {
-
-// A picture folder in a temporary directory.
-struct PictureFolder {
-    QTemporaryDir dir;
-
-    QString path(const QString& name) const { return dir.path() + "/" + name; }
-    AnsiString ansi(const QString& name = QString()) const
-    {
-        return Cp932::fromUnicode(name.isEmpty() ? dir.path() : path(name));
-    }
-    void write(const QString& name, const QByteArray& bytes = "jpeg") const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    bool has(const QString& name) const { return QFileInfo::exists(path(name)); }
-    bool done(const QString& name) const { return QFileInfo::exists(path("zzz.zzz/" + name)); }
-};
 
 std::vector<QString> names(const TStringList& files)
 {

@@ -23,6 +23,7 @@
 #include "platform/ole/HResult.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
+#include "tests/support/PictureFolder.h"
 #include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/unit/ExcelFakes.h"
@@ -42,24 +43,6 @@ std::vector<QString> texts(const RecordingMessageSink& sink)
         out.push_back(m.text);
     return out;
 }
-
-// A picture folder in a temporary directory.
-struct PictureFolder {
-    QTemporaryDir dir;
-
-    QString path(const QString& name) const { return dir.path() + "/" + name; }
-    AnsiString ansi(const QString& name = QString()) const
-    {
-        return Cp932::fromUnicode(name.isEmpty() ? dir.path() : path(name));
-    }
-    void write(const QString& name, const QByteArray& bytes = "jpeg") const
-    {
-        QFile f(path(name));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-    }
-    bool done(const QString& name) const { return QFileInfo::exists(path("zzz.zzz/" + name)); }
-};
 
 // The preview library's form, as calls.
 struct RecordingPreview : PictureUpload::PreviewForm {
