@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <QApplication>
-#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
 
+#include "automation/TSendKeyKio.h"
 #include "platform/widgets/QtClipboard.h"
 #include "tests/support/DesktopSession.h"
 
@@ -66,6 +69,19 @@ std::optional<std::string> readAsAnotherProgram(std::chrono::milliseconds limit)
     return text;
 }
 
+// Processes events until done() holds or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 // Reads as another program while this thread does nothing at all for
 // longer than the reader waits.
 std::optional<std::string> readWhileThisThreadIsBusy()
@@ -106,11 +122,17 @@ TEST_F(ClipboardTest, TheProgramsTextIsAnsweredWhileItsThreadIsBusy)
 TEST_F(ClipboardTest, WhatAWindowCopiesLaterIsReadBack)
 {
     clipboard.setText(QStringLiteral("first"));
-    // A copy from one of the program's own windows goes through Qt.
-    QGuiApplication::clipboard()->setText(QStringLiteral("copied in a window"));
-    for (int i = 0; i < 100 && clipboard.text() != QStringLiteral("copied in a window"); ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(clipboard.text(), QStringLiteral("copied in a window"));
+    // The seller copies from a field of the program's own window, with the
+    // keyboard: the copy goes through Qt.
+    QLineEdit field(QStringLiteral("copied in a window"));
+    field.setWindowTitle(QStringLiteral("ClipboardTest"));
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return field.hasFocus(); }));
+    field.selectAll();
+    TSendKeyKio keys;
+    EXPECT_EQ(keys.SendKeys("^c", true, 0), 0);
+    EXPECT_TRUE(waitFor([&] { return clipboard.text() == QStringLiteral("copied in a window"); }));
     clipboard.setText(QStringLiteral("again the program's"));
     EXPECT_EQ(clipboard.text(), QStringLiteral("again the program's"));
     EXPECT_EQ(readWhileThisThreadIsBusy(), std::optional<std::string>("again the program's"));
