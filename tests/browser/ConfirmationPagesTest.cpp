@@ -10,8 +10,8 @@
 #include "automation/IECtrl.h"
 #include "platform/vcl/Cp932.h"
 #include "site/SiteListings.h"
-#include "tests/support/BrowserSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/SharedBrowserTest.h"
 
 namespace {
 
@@ -32,22 +32,8 @@ struct QuietBar : ListingConfirmation::Bar {
     IECtrl* browser = nullptr;
 };
 
-class ConfirmationPagesTest : public ::testing::Test {
+class ConfirmationPagesTest : public SharedBrowserTest {
 protected:
-    static BrowserSession& session() { return BrowserSession::Shared(); }
-
-    static IECtrl& driver()
-    {
-        // kept to the end of the program, past the shared session
-        static IECtrl* d = [] {
-            auto* made = new IECtrl;
-            made->IE = session().startBrowser();
-            made->GetDocument();
-            return made;
-        }();
-        return *d;
-    }
-
     ConfirmationPagesTest()
         : commands({ driver(), excel, excelOpen, currentRow, startRow, idColumn, previewFile }, bar)
     {

@@ -17,8 +17,8 @@
 #include "libs/sarvik/SetumeiTuikaMain.h"
 #include "platform/vcl/Cp932.h"
 #include "site/EndedAuctions.h"
-#include "tests/support/BrowserSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/SharedBrowserTest.h"
 
 namespace {
 
@@ -30,22 +30,8 @@ AnsiString Sjis(const char* utf8)
     return Cp932::fromUtf8(utf8);
 }
 
-class SetumeiTuikaMainTest : public ::testing::Test {
+class SetumeiTuikaMainTest : public SharedBrowserTest {
 protected:
-    static BrowserSession& session() { return BrowserSession::Shared(); }
-
-    static IECtrl& driver()
-    {
-        // kept to the end of the program, past the shared session
-        static IECtrl* d = [] {
-            auto* made = new IECtrl;
-            made->IE = session().startBrowser();
-            made->GetDocument();
-            return made;
-        }();
-        return *d;
-    }
-
     void SetUp() override
     {
         m_oldConfig = qgetenv("XDG_CONFIG_HOME");

@@ -21,10 +21,10 @@
 #include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
-#include "tests/support/BrowserSession.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/SharedBrowserTest.h"
 #include "tests/support/SheetSession.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -133,7 +133,7 @@ struct FolderBar : RecordingBar<TitleCollection::Bar> {
     bool closeExcelEnabled = false;
 };
 
-class CollectionWorkbookTest : public ::testing::Test {
+class CollectionWorkbookTest : public SharedBrowserTest {
 protected:
     static void SetUpTestSuite() { s_sheets = new SheetSession(); }
     static void TearDownTestSuite()
@@ -142,22 +142,10 @@ protected:
         s_sheets = nullptr;
     }
 
-    static BrowserSession& session() { return BrowserSession::Shared(); }
     static PracticeSite& site() { return session().site(); }
-    static IECtrl& browser()
-    {
-        // kept to the end of the program, past the shared session
-        static IECtrl* driver = [] {
-            auto* made = new IECtrl;
-            made->IE = session().startBrowser();
-            made->GetDocument();
-            return made;
-        }();
-        return *driver;
-    }
 
     CollectionWorkbookTest()
-        : collection({ excel, excelOpen, browser(), browserWnd, values, currentRow }, bar)
+        : collection({ excel, excelOpen, driver(), browserWnd, values, currentRow }, bar)
     {
         windows.addWindow(QString::fromUtf8(SheetApplicationWindowTitle), RECT { 0, 0, 800, 600 });
         systemValues.Add("SHUPPIN_CHUU_URL=" + site().siteUrl("/jp/my/selling?list=current"));
