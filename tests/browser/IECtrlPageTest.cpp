@@ -1,6 +1,7 @@
 // The browser driver on the practice site's fixture pages in headless
 // Chromium: named form elements, element sets, nodes and the waits.
 
+#include <exception>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include "platform/browser/BrowserWindow.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/BareCdp.h"
-#include "tests/support/BrowserSession.h"
+#include "tests/support/PollSkippingTime.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedCurrent.h"
+#include "tests/support/SharedBrowserTest.h"
 
 namespace {
 
@@ -22,24 +25,20 @@ AnsiString Sjis(const char* utf8)
     return Cp932::fromUtf8(utf8);
 }
 
-// One browser for the test program, driven through one driver; each test
-// opens its page.
-class IECtrlPageTest : public ::testing::Test {
-protected:
-    static BrowserSession& session() { return BrowserSession::Shared(); }
-
-    static IECtrl& driver()
-    {
-        // kept to the end of the program, past the shared session
-        static IECtrl* d = [] {
-            auto* made = new IECtrl;
-            made->IE = session().startBrowser();
-            made->GetDocument();
-            return made;
-        }();
-        return *d;
+// True once the page that never completes shows its form.
+bool neverPageShown(BareCdp& page)
+{
+    try {
+        return page.evaluate("location.pathname == '/fixture/never' && document.forms.length == 1")
+            .value("value", false);
+    } catch (const std::exception&) {
+        return false; // no page to ask in the middle of a navigation
     }
+}
 
+// open() shows a fixture page on the site as it was seeded.
+class IECtrlPageTest : public SharedBrowserTest {
+protected:
     void open(const std::string& path)
     {
         session().site().reset();
@@ -234,7 +233,13 @@ TEST_F(IECtrlPageTest, WaitsForASlowPageAndGivesUpOnOneThatNeverCompletes)
     EXPECT_EQ(d.GetTitle(), Sjis("遅いページ"));
     EXPECT_TRUE(sink.messages.empty());
 
-    // the page's elements are there, its load never ends
+    // the page's elements are there, its load never ends; once they are,
+    // the waits poll as long as they would, without the sleeps
+    BareCdp page(session().profileRoot());
+    bool elementsShown = false;
+    PollSkippingTime time;
+    time.skipPolls = [&] { return elementsShown = elementsShown || neverPageShown(page); };
+    ScopedCurrent<TimeSource> useTime(time);
     EXPECT_EQ(d.Navigate(session().site().siteUrl("/fixture/never")), -2);
     EXPECT_EQ(d.ErrorCode, 0);
     ASSERT_EQ(sink.messages.size(), 1u);

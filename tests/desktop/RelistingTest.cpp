@@ -31,6 +31,7 @@
 #include "site/EndedAuctions.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/PollSkippingTime.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/ScopedCurrent.h"
 
@@ -38,21 +39,6 @@ namespace {
 
 const QString EndText = QStringLiteral(
     "全ての再出品が終了しました。\n\n残っているものは,既に出品されているか\n再出品に失敗したものです。");
-
-// The real time, except that the waits' 5 ms polls take none while
-// `skipPolls` holds: a wait of 60 s for a page that never completes ends
-// after the same count of polls, in a few seconds.
-class PollSkippingTime : public RealTimeSource {
-public:
-    void sleep(std::uint32_t milliseconds) override
-    {
-        if (milliseconds == 5 && skipPolls && skipPolls())
-            return;
-        RealTimeSource::sleep(milliseconds);
-    }
-
-    std::function<bool()> skipPolls;
-};
 
 // One site and browser registry for the test program; each test starts a
 // browser of its own and ends it again.
