@@ -143,8 +143,9 @@ void SheetWindow::setWindowState(SheetAppState& state, int windowState)
         window->setIsMaximized(windowState == xlMaximized);
         return Variant();
     });
-    // The window manager carries the change out a moment later; the state
-    // read next must be the one set.
-    for (int i = 0; i < 40 && SheetWindow::windowState(state) != windowState; ++i)
+    // The window manager carries the change out a moment later (on a busy
+    // desktop more than a second later); the state read next must be the
+    // one set.
+    for (int i = 0; i < 200 && SheetWindow::windowState(state) != windowState; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
