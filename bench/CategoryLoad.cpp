@@ -4,13 +4,9 @@
 // files of 12,500 to 100,000 lines. Goal at 50,000 lines: load under
 // 100 ms, a search under 10 ms, both growing linearly.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,6 +14,7 @@
 
 #include "app/CategoryTree.h"
 #include "app/TCategory.h"
+#include "bench/support/MedianTime.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
 
@@ -46,19 +43,6 @@ std::string makeCategoryFile(int lines)
         }
     }
     return bytes;
-}
-
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

@@ -4,24 +4,20 @@
 // painted once). Goal at 10,000 definitions: both under 1 s, growing
 // linearly.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include "app/commands/TShuppinFields.h"
+#include "bench/support/MedianTime.h"
 #include "libs/quenta/FieldsDefineOptions.h"
 #include "libs/quenta/IniSettingDialog.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -42,29 +38,14 @@ void writeDefinitions(const std::string& path, int definitions)
     }
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QDir(config.path()).mkpath(QStringLiteral("Kiotu"));
-    const std::string path = config.filePath(QStringLiteral("Kiotu/FieldsDefine.ini")).toStdString();
+    ScopedDataFolder data;
+    const std::string path = data.path() + "FieldsDefine.ini";
     RecordingMessageSink messages;
     std::printf("%12s %14s %16s\n", "definitions", "load (ms)", "dialog (ms)");
     for (int definitions : { 1000, 2500, 5000, 10000 }) {

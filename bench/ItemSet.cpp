@@ -21,21 +21,21 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/TMain.h"
 #include "app/TRadioGroup.h"
 #include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
+#include "bench/support/SourceData.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserWindow.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -54,12 +54,6 @@ long anonymousKb()
     return -1;
 }
 
-std::string sourceFile(const std::string& relative)
-{
-    QByteArray root = qgetenv("KIOTU_SOURCE_DIR");
-    return (root.isEmpty() ? std::string(".") : root.toStdString()) + "/" + relative;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,18 +63,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kiotu"));
 
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QDir(config.path()).mkpath("Kiotu");
-    {
-        std::ifstream in(sourceFile("data/FieldsDefine.ini"), std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "data/FieldsDefine.ini not found; set KIOTU_SOURCE_DIR\n");
-            return 1;
-        }
-        std::ofstream(config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary)
-            << in.rdbuf();
-    }
+    ScopedDataFolder data;
+    if (!copySourceData(data, "FieldsDefine.ini"))
+        return 1;
 
     RecordingMessageSink messages;
     TSendKeyKio sender;

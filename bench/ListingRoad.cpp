@@ -4,32 +4,18 @@
 // the sleeps, polls and waits its steps prescribe (every Sleep and every
 // wait's poll goes through the time source, which this bench counts).
 // Goal: the rest under 5 % of the wall time.
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "bench/support/CountingTime.h"
 #include "platform/win/TimeSource.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/ListingRoadBed.h"
 #include "tests/support/ScopedCurrent.h"
 #include "tests/support/SheetSession.h"
-
-namespace {
-
-// The real time, with the milliseconds asked to sleep added up.
-class CountingTime : public RealTimeSource {
-public:
-    void sleep(std::uint32_t milliseconds) override
-    {
-        slept += milliseconds;
-        RealTimeSource::sleep(milliseconds);
-    }
-    std::int64_t slept = 0;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,6 @@
 // counts; goal: the rest under 5 % of the wall time); and the listing of a
 // folder of 5,000 pictures (goal: under 200 ms).
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 
 #include <QApplication>
@@ -16,6 +15,7 @@
 #include "app/commands/TUploadPic.h"
 #include "automation/IECtrl.h"
 #include "automation/TSendKeyKio.h"
+#include "bench/support/CountingTime.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/TimeSource.h"
@@ -25,27 +25,6 @@
 #include "tests/support/ScopedCurrent.h"
 
 namespace {
-
-// The real time, with the milliseconds asked to sleep added up, and the
-// time spent pumping messages outside those sleeps (where the browser's
-// file dialog is shown and the key strokes' events are handled).
-class CountingTime : public RealTimeSource {
-public:
-    void sleep(std::uint32_t milliseconds) override
-    {
-        slept += milliseconds;
-        RealTimeSource::sleep(milliseconds);
-    }
-    void processMessages() override
-    {
-        QElapsedTimer clock;
-        clock.start();
-        RealTimeSource::processMessages();
-        pumping += clock.nsecsElapsed();
-    }
-    std::int64_t slept = 0;
-    std::int64_t pumping = 0; // ns
-};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -24,6 +24,7 @@
 #include "app/TMinForm1.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ void writeLines(const QString& path, std::initializer_list<const char*> lines)
         out << Cp932::fromUtf8(line) << "\r\n";
 }
 
-void installData(const QString& config)
+void installData(const ScopedDataFolder& data)
 {
-    QDir(config).mkpath(QStringLiteral("Kiotu"));
-    writeLines(config + QStringLiteral("/Kiotu/System.ini"),
+    const QString folder = QString::fromStdString(data.path());
+    writeLines(folder + QStringLiteral("System.ini"),
         { "[SYSTEM]", "LOGIN_URL=https://login.kiotu.test/config/login",
             "SHUPPIN_URL=http://auctions.kiotu.test/jp/show/submit?category=",
             "RESHUPPIN_URL=http://page.auctions.kiotu.test/jp/show/resubmit?aID=",
@@ -55,7 +56,7 @@ void installData(const QString& config)
             "PIC_UPLOAD_URL=http://auctions.kiotu.test/jp/show/image", "INIT_START=1", "EXCEL_DIR=/tmp/",
             "YAHOO_ID=practice_seller", "PASSWORD=secret", "[FormInfo1]", "START_PRICE1=500",
             "BUY_PRICE1=900" });
-    writeLines(config + QStringLiteral("/Kiotu/FieldsDefine.ini"),
+    writeLines(folder + QStringLiteral("FieldsDefine.ini"),
         { "[SYSTEM]", "SECTION_NUM=1", "SHOUHIN_TITLE=Title", "SHOUHIN_SETUMEI=Description",
             "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1", "KIBOU_PRICE_SEC_POS=1",
             "KIBOU_PRICE_ITEM_POS=2", "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1", "BANK_DEFAULT_NUM=1",
@@ -83,9 +84,8 @@ int main(int argc, char** argv)
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 5;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kiotu"));
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    installData(config.path());
+    ScopedDataFolder data;
+    installData(data);
     // The pictures beside the program (the build copies them there), or the
     // source tree's when KIOTU_SOURCE_DIR names it.
     const QString source = qEnvironmentVariable("KIOTU_SOURCE_DIR");

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/TimeSource.h"
+
+// The real time, with the milliseconds asked to sleep added up, and the
+// time spent pumping messages outside those sleeps (where a browser's file
+// dialog is shown and the key strokes' events are handled). A bench sets
+// the counts back to 0 before each round it measures.
+class CountingTime : public RealTimeSource {
+public:
+    void sleep(std::uint32_t milliseconds) override;
+    void processMessages() override;
+
+    std::int64_t slept = 0; // ms
+    std::int64_t pumping = 0; // ns
+};
