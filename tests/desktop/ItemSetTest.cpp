@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -50,6 +51,10 @@ protected:
         InitMainFormTables();
         main = std::make_unique<TMain>();
         main->Timer1->stop();
+        // The first closing date's hours start twelve hours from now: a
+        // fixed early morning keeps each test's slot on the lists at every
+        // hour the tests run.
+        main->Slots.SetClock([] { return QDateTime(QDate(2026, 12, 16), QTime(3, 0)); });
         main->ShuppinFields = new TShuppinFields(&main->Browser);
         main->ShuppinFields->SendKey = &sender;
         ASSERT_EQ(main->ShuppinFields->LoadDefinition(), 0);
