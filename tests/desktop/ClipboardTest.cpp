@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
 
@@ -132,7 +133,10 @@ TEST_F(ClipboardTest, WhatAWindowCopiesLaterIsReadBack)
     field.selectAll();
     TSendKeyKio keys;
     EXPECT_EQ(keys.SendKeys("^c", true, 0), 0);
-    EXPECT_TRUE(waitFor([&] { return clipboard.text() == QStringLiteral("copied in a window"); }));
+    // Read at once after the copy: the holder of the program's text may
+    // not have heard of its new owner yet.
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied in a window"));
     clipboard.setText(QStringLiteral("again the program's"));
     EXPECT_EQ(clipboard.text(), QStringLiteral("again the program's"));
     EXPECT_EQ(readWhileThisThreadIsBusy(), std::optional<std::string>("again the program's"));

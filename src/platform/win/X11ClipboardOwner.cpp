@@ -109,6 +109,19 @@ bool X11ClipboardOwner::offer(const QString& text)
 
 std::optional<QString> X11ClipboardOwner::text() const
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_owned)
+            return std::nullopt;
+    }
+    // The thread hears of a new owner a moment after the server has made
+    // it one: the server is asked, so that a copy made just now is read
+    // and not the text it replaced.
+    auto cookie = xcb_get_selection_owner(m_connection, m_atoms->clipboard);
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, cookie, nullptr));
+    if (!owner || owner->owner != m_window)
+        return std::nullopt;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_owned)
         return std::nullopt;

@@ -35,7 +35,8 @@ public:
     // owner the clipboard's.
     bool offer(const QString& text);
     // The text offered last while the clipboard is still this owner's;
-    // nothing once another program (or window) has taken it.
+    // nothing once another program (or window) has taken it (asks the
+    // server: one round trip).
     std::optional<QString> text() const;
 
 private:
