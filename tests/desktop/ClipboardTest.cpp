@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -13,12 +12,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include "automation/TSendKeyKio.h"
 #include "platform/widgets/QtClipboard.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/Wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -70,19 +69,6 @@ std::optional<std::string> readAsAnotherProgram(std::chrono::milliseconds limit)
     return text;
 }
 
-// Processes events until done() holds or the time is up.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Reads as another program while this thread does nothing at all for
 // longer than the reader waits.
 std::optional<std::string> readWhileThisThreadIsBusy()
@@ -129,13 +115,13 @@ TEST_F(ClipboardTest, WhatAWindowCopiesLaterIsReadBack)
     field.setWindowTitle(QStringLiteral("ClipboardTest"));
     field.show();
     field.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return field.hasFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return field.hasFocus(); }, 5000));
     field.selectAll();
     TSendKeyKio keys;
     EXPECT_EQ(keys.SendKeys("^c", true, 0), 0);
     // Read at once after the copy: the holder of the program's text may
     // not have heard of its new owner yet.
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
     EXPECT_EQ(clipboard.text(), QStringLiteral("copied in a window"));
     clipboard.setText(QStringLiteral("again the program's"));
     EXPECT_EQ(clipboard.text(), QStringLiteral("again the program's"));
