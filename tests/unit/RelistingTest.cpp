@@ -264,7 +264,7 @@ protected:
     Relisting relisting;
 };
 
-TEST(RelistAddressTest, KeepsSchemeAndFirstLabelAndTakesTheLastSegment)
+TEST(RelistAddressTest, KeepsSchemeAndFirstLabelAndTakesThePathsLastSegment)
 {
     struct Case {
         const char* item;
@@ -279,6 +279,15 @@ TEST(RelistAddressTest, KeepsSchemeAndFirstLabelAndTakesTheLastSegment)
         { "no-dot/here/t5", ".auctions.kiotu.test/jp/show/resubmit?aID=t5" }, // no ".": empty prefix
         { "http://page.auctions.kiotu.test/jp/auction/",
             "http://page.auctions.kiotu.test/jp/show/resubmit?aID=" },
+        // the query and the fragment never choose the auction
+        { "http://page.auctions.kiotu.test/jp/auction/t100000001?next=/jp/auction/t100000003",
+            "http://page.auctions.kiotu.test/jp/show/resubmit?aID=t100000001" },
+        { "http://page.auctions.kiotu.test/jp/auction/t100000001#/t100000002",
+            "http://page.auctions.kiotu.test/jp/show/resubmit?aID=t100000001" },
+        { "http://page.auctions.kiotu.test/jp/auction/t100000001?ref=list",
+            "http://page.auctions.kiotu.test/jp/show/resubmit?aID=t100000001" },
+        { "http://page.auctions.kiotu.test/jp/auction/t100000001?a=1#b/c",
+            "http://page.auctions.kiotu.test/jp/show/resubmit?aID=t100000001" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Relisting::RelistAddress(c.item), c.relist) << c.item;

@@ -30,6 +30,13 @@ bool contains(const AnsiString& text, const AnsiString& part)
     return text.find(part) != AnsiString::npos;
 }
 
+// The address without its query and fragment: a "/" in either must not
+// choose the auction.
+AnsiString withoutQuery(const AnsiString& address)
+{
+    return address.substr(0, address.find_first_of("?#"));
+}
+
 AnsiString ansi(const QString& text)
 {
     return Cp932::fromUnicode(text);
@@ -76,15 +83,17 @@ AnsiString Relisting::setting(const char* key) const
 
 AnsiString Relisting::AuctionId(const AnsiString& itemAddress)
 {
-    std::size_t slash = itemAddress.rfind('/');
-    return slash == AnsiString::npos ? AnsiString() : itemAddress.substr(slash + 1);
+    const AnsiString path = withoutQuery(itemAddress);
+    std::size_t slash = path.rfind('/');
+    return slash == AnsiString::npos ? AnsiString() : path.substr(slash + 1);
 }
 
 AnsiString Relisting::RelistAddress(const AnsiString& itemAddress)
 {
-    std::size_t dot = itemAddress.find('.');
-    AnsiString prefix = dot == AnsiString::npos ? AnsiString() : itemAddress.substr(0, dot);
-    return prefix + "." + AuctionDomain + "/jp/show/resubmit?aID=" + AuctionId(itemAddress);
+    const AnsiString path = withoutQuery(itemAddress);
+    std::size_t dot = path.find('.');
+    AnsiString prefix = dot == AnsiString::npos ? AnsiString() : path.substr(0, dot);
+    return prefix + "." + AuctionDomain + "/jp/show/resubmit?aID=" + AuctionId(path);
 }
 
 // ---- the list without a winner ---------------------------------------------------

@@ -60,9 +60,10 @@ public:
 
     // The relisting page's address for an item page's address: its scheme
     // and first host label, the auction domain, the page's path and the ID
-    // after the address's last "/".
+    // after the last "/" of the address's path (query and fragment removed).
     static AnsiString RelistAddress(const AnsiString& itemAddress);
-    // The auction ID of an item page's address ("" without a "/").
+    // The auction ID of an item page's address: the last segment of its path
+    // ("" without a "/").
     static AnsiString AuctionId(const AnsiString& itemAddress);
 
     static constexpr int BatchSize = 50;
