@@ -6,11 +6,23 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+
+#include "platform/browser/PageScript.h"
 #include "platform/browser/WebSocket.h"
 
 using Clock = std::chrono::steady_clock;
 
+// The protocol trace: every message sent and received, with its time. Off
+// unless the logging rules turn it on
+// (QT_LOGGING_RULES="kiotu.devtools.debug=true"); the values a call writes
+// into the page are left out.
+Q_LOGGING_CATEGORY(lcDevTools, "kiotu.devtools", QtInfoMsg)
+
 namespace {
+
+// A message as the trace shows it: long ones (the page script) cut short.
+constexpr std::size_t kTracedLength = 2000;
 
 std::string seconds(int ms)
 {
@@ -28,6 +40,7 @@ CdpConnection::CdpConnection(int port, const std::string& path, int timeoutMs)
             CdpError::Kind::Closed, "no DevTools endpoint on port " + std::to_string(port) + ": " + e.what());
     }
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_openedAt = Clock::now();
     m_open = true;
     m_reader = std::thread([this] { readerLoop(); });
 }
@@ -100,6 +113,8 @@ void CdpConnection::write(
     if (!sessionId.empty())
         message["sessionId"] = sessionId;
     const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (lcDevTools().isDebugEnabled())
+        trace("send", id, method, sessionId, params);
     m_sent.fetch_add(1, std::memory_order_relaxed);
     if (!m_socket->sendText(text)) {
         onClosed();
@@ -121,7 +136,10 @@ nlohmann::json CdpConnection::call(
         if (!sessionId.empty() && m_endedSessions.count(sessionId))
             throw CdpError(CdpError::Kind::Detached, method + ": the page's session has ended");
         id = m_nextId++;
-        m_pending[id].sessionId = sessionId;
+        Pending& pending = m_pending[id];
+        pending.sessionId = sessionId;
+        if (lcDevTools().isDebugEnabled())
+            pending.method = method;
         ++m_callers;
     }
     struct Leave {
@@ -243,6 +261,7 @@ void CdpConnection::onMessage(const std::string& text)
     nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object())
         return;
+    const bool tracing = lcDevTools().isDebugEnabled();
     if (message.contains("id")) {
         if (!message["id"].is_number_integer())
             return;
@@ -250,6 +269,9 @@ void CdpConnection::onMessage(const std::string& text)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_pending.find(id);
+            if (tracing)
+                trace("answer", id, it == m_pending.end() ? std::string() : it->second.method,
+                    it == m_pending.end() ? std::string() : it->second.sessionId, message);
             if (it == m_pending.end())
                 return; // an answer nobody waits for (a post, or a call that gave up)
             it->second.done = true;
@@ -261,12 +283,28 @@ void CdpConnection::onMessage(const std::string& text)
     const std::string method = message.value("method", std::string());
     const std::string sessionId = message.value("sessionId", std::string());
     const nlohmann::json params = message.value("params", nlohmann::json::object());
+    if (tracing)
+        trace("event", 0, method, sessionId, params);
     dispatch(method, params, sessionId);
     // The handlers know first, so a call that ends here finds its page gone.
     if (method == "Target.detachedFromTarget" && params.is_object())
         onSessionEnded(params.value("sessionId", std::string()));
     else if ((method == "Inspector.detached" || method == "Inspector.targetCrashed") && !sessionId.empty())
         onSessionEnded(sessionId);
+}
+
+// One line of the trace: the time since the connection opened, what the
+// message is, its id (0 for an event), method and session, and its text.
+void CdpConnection::trace(const char* what, int id, const std::string& method, const std::string& sessionId,
+    const nlohmann::json& body) const
+{
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_openedAt).count();
+    std::string text = (method == "Runtime.callFunctionOn" ? PageScript::withoutWrittenValues(body) : body)
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kTracedLength)
+        text = text.substr(0, kTracedLength) + "... (" + std::to_string(text.size()) + " bytes)";
+    qCDebug(lcDevTools, "%10.3f ms %-6s %4d %s%s%s %s", ms, what, id, method.empty() ? "-" : method.c_str(),
+        sessionId.empty() ? "" : " session ", sessionId.c_str(), text.c_str());
 }
 
 void CdpConnection::onSessionEnded(const std::string& sessionId)

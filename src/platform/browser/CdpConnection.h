@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -44,7 +45,8 @@ private:
 // way. While no call waits, a reader thread of the connection's own reads
 // the events. Commands for a page go with that page's session id (flat
 // sessions); when that session ends (its page closed or crashed), calls
-// waiting on it end at once.
+// waiting on it end at once. The logging category "kiotu.devtools" traces
+// every message (off by default).
 class CdpConnection {
 public:
     // Handlers run on whichever thread read the event; they may post but
@@ -80,6 +82,7 @@ public:
 
 private:
     struct Pending {
+        std::string method; // kept for the trace only
         std::string sessionId;
         bool done = false;
         bool detached = false;
@@ -95,9 +98,12 @@ private:
     void onSessionEnded(const std::string& sessionId);
     void onClosed();
     void dispatch(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    void trace(const char* what, int id, const std::string& method, const std::string& sessionId,
+        const nlohmann::json& body) const;
 
     std::unique_ptr<WebSocket> m_socket;
     int m_wakeFd = -1;
+    std::chrono::steady_clock::time_point m_openedAt;
     std::thread m_reader;
     std::atomic<long> m_sent { 0 };
 

@@ -283,4 +283,20 @@ const char* const Source = R"JS(
 })();
 )JS";
 
+nlohmann::json withoutWrittenValues(nlohmann::json params)
+{
+    auto arguments = params.find("arguments");
+    if (arguments == params.end() || !arguments->is_array())
+        return params;
+    for (nlohmann::json& argument : *arguments) {
+        const auto request = argument.find("value");
+        if (request == argument.end() || !request->is_object() || !request->contains("s"))
+            continue;
+        for (nlohmann::json& step : (*request)["s"])
+            if (step.is_object() && step.value("k", std::string()) == "put" && step.contains("v"))
+                step["v"] = "(left out)";
+    }
+    return params;
+}
+
 } // namespace PageScript

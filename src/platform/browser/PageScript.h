@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 // The script the browser server keeps in an isolated world of every page
 // (the world "kiotu": same document, its own globals, which the page's own
 // script cannot see or replace). It gives the legacy object model's
@@ -18,5 +20,9 @@ extern const char* const Source; // installs globalThis.__k in the world (idempo
 // on null}; arguments that are objects go as {h: handle}, undefined as
 // {u: 1}. The answer is by value (see the script's answer()).
 extern const char* const RunCall;
+
+// The parameters of a RunCall as the protocol trace shows them: the values
+// written into the page (the log-in password among them) left out.
+nlohmann::json withoutWrittenValues(nlohmann::json params);
 
 } // namespace PageScript
