@@ -8,6 +8,7 @@
 #include "app/commands/BrowserFailure.h"
 #include "app/commands/ListingConfirmation.h"
 #include "app/commands/TUploadPic.h"
+#include "platform/win/Windows.h"
 
 static_assert(ListingConfirmation::ReconnectedBrowser == BrowserFailure::Reconnect
     && ListingConfirmation::ShownBrowserError == BrowserFailure::Reported);
@@ -20,11 +21,15 @@ public:
     int UploadHistoryDepth() override { return m_main.UploadPic ? m_main.UploadPic->HistoryDepth : 0; }
     void PreviousUploadClick() override { m_main.PreviousUploadClick(nullptr); }
     void PreviousTitleClick() override { m_main.PreviousTitleClick(nullptr); }
-    bool WriteExcelCell(int row, int col, const AnsiString& text) override
+    bool LastPicturesAgreed() override { return m_main.listingConfirmation().LastPicturesAgreed(); }
+    bool LastRowAgreed() override { return m_main.listingConfirmation().LastRowAgreed(); }
+    void FixExcelEditMode() override
     {
-        return m_main.WriteExcelCell(row, col, text);
+        SetForegroundWindow(m_main.winId());
+        m_main.FixExcelEditMode();
     }
     void ShowPreview(const AnsiString& path) override { m_main.ShowPreview(path); }
+    int NextPictureIndex() override { return m_main.UploadPic ? m_main.UploadPic->NextIndex : 0; }
 };
 
 ListingConfirmation& TMain::listingConfirmation()

@@ -18,6 +18,7 @@
 #include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
 #include "app/commands/ClosingLists.h"
+#include "app/commands/ListingConfirmation.h"
 #include "app/commands/ListingFill.h"
 #include "app/commands/TUploadPic.h"
 #include "platform/vcl/Cp932.h"
@@ -78,6 +79,8 @@ public:
     int UploadHistoryDepth() override { return m_main.UploadPic ? m_main.UploadPic->HistoryDepth : 0; }
     void PreviousUploadClick() override { m_main.PreviousUploadClick(nullptr); }
     void PreviousTitleClick() override { m_main.PreviousTitleClick(nullptr); }
+    bool LastPicturesAgreed() override { return m_main.listingConfirmation().LastPicturesAgreed(); }
+    bool LastRowAgreed() override { return m_main.listingConfirmation().LastRowAgreed(); }
     ListingFill::Prices ListingPrices() override
     {
         ListingFill::Prices prices;

@@ -25,9 +25,10 @@ struct QuietBar : ListingConfirmation::Bar {
     int UploadHistoryDepth() override { return 0; }
     void PreviousUploadClick() override { }
     void PreviousTitleClick() override { }
-    bool WriteExcelCell(int, int, const AnsiString&) override { return true; }
+    void FixExcelEditMode() override { }
     void MovePointerMark(BarSteps::Mark) override { }
     void ShowPreview(const AnsiString&) override { }
+    int NextPictureIndex() override { return 0; }
 
     IECtrl* browser = nullptr;
 };

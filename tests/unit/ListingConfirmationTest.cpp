@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +23,11 @@ const std::string ItemUrl = "http://page.auctions.kiotu.test/jp/auction/t1000000
 const QString WrongScreen = QStringLiteral("正しい画面で行って下さい。");
 const QString WrongPage = QStringLiteral("正しいページになっていません。");
 const QString NoBrowserData = QStringLiteral("ブラウザからデータの取得ができませんでした。");
+const QString Disconnected = QStringLiteral("Internet Explorerから切断されています。接続し直します。");
+const QString MaybeListed
+    = QStringLiteral("出品ボタンは押されましたが、その後の画面を確認できませんでした。\n"
+                     "出品されている可能性がありますので、出品中のオークションを確認して下さい。\n\n"
+                     "※アップロード画像とエクセルタイトルは戻していません。");
 const QString SteppedBack = QStringLiteral("アップロード画像とエクセルタイトルは１出品戻されました。\n\n※注意"
                                            "：Yahooにアップロードされている画像はそのままです。");
 
@@ -88,8 +95,8 @@ public:
     bool completed = false;
 };
 
-// The bar around the commands: logs its steps; the cell writes with the
-// busy retry are kept, and can be made to fail.
+// The bar around the commands: logs its steps; asks the commands whether
+// the last listing was agreed, as the window does.
 struct FakeBar : ListingConfirmation::Bar {
     void EnableControls(bool enable) override { log.push_back(enable ? "unlock" : "lock"); }
     void SetBusyView(int mode) override { log.push_back("busy view " + std::to_string(mode)); }
@@ -102,44 +109,71 @@ struct FakeBar : ListingConfirmation::Bar {
     int UploadHistoryDepth() override { return historyDepth; }
     void PreviousUploadClick() override { log.push_back("previous upload"); }
     void PreviousTitleClick() override { log.push_back("previous title"); }
-    bool WriteExcelCell(int row, int col, const AnsiString& text) override
+    bool LastPicturesAgreed() override { return commands && commands->LastPicturesAgreed(); }
+    bool LastRowAgreed() override { return commands && commands->LastRowAgreed(); }
+    void FixExcelEditMode() override
     {
-        log.push_back("write cell");
-        cells[{ row, col }] = text;
-        return writeSucceeds;
+        log.push_back("fix edit mode");
+        if (onFixEditMode)
+            onFixEditMode();
     }
     void MovePointerMark(BarSteps::Mark mark) override
     {
         log.push_back(mark == BarSteps::Mark::Category ? "mark category" : "mark elsewhere");
     }
     void ShowPreview(const AnsiString& path) override { log.push_back("preview " + path); }
+    int NextPictureIndex() override { return nextPicture; }
 
     IECtrl* browser = nullptr;
+    ListingConfirmation* commands = nullptr;
     int historyDepth = 0;
-    bool writeSucceeds = true;
-    std::map<std::pair<int, int>, AnsiString> cells;
+    int nextPicture = 3;
+    std::function<void()> onFixEditMode;
     std::vector<std::string> log;
+};
+
+// The attached workbook: its sheet's writes and its saves.
+struct FakeBook {
+    FakeBook()
+    {
+        excel.Sheet = V(sheet);
+        excel.App = V(app);
+        excel.Book = V(book);
+        book->on("Save", [this](const std::vector<Variant>&) {
+            savedWrites.push_back(sheet->logArgs.size());
+            return Variant();
+        });
+    }
+
+    // What the driver wrote into the sheet, by (row, column).
+    std::map<std::pair<int, int>, std::string> writes() const
+    {
+        std::map<std::pair<int, int>, std::string> out;
+        for (const auto& args : sheet->logArgs)
+            out[{ args.at(0).ToInt(), args.at(1).ToInt() }] = args.at(2).ToUtf8();
+        return out;
+    }
+
+    FakePtr sheet = FakeDispatch::make();
+    FakePtr app = FakeDispatch::make();
+    FakePtr book = FakeDispatch::make();
+    TExcel excel;
+    std::vector<std::size_t> savedWrites; // the sheet's writes so far at each save
 };
 
 class ListingConfirmationTest : public ::testing::Test {
 protected:
     ListingConfirmationTest()
         : commands(
-            { site.browser.driver, excel, excelOpen, currentRow, startRow, idColumn, previewFile }, bar)
+            { site.browser.driver, workbook.excel, excelOpen, currentRow, startRow, idColumn, previewFile },
+            bar)
     {
         bar.browser = &site.browser.driver;
-        excel.Sheet = V(sheet);
+        bar.commands = &commands;
         commands.Clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(21, 5, 2)); };
     }
 
-    // What the driver wrote straight into the sheet, by (row, column).
-    std::map<std::pair<int, int>, std::string> sheetWrites() const
-    {
-        std::map<std::pair<int, int>, std::string> writes;
-        for (const auto& args : sheet->logArgs)
-            writes[{ args.at(0).ToInt(), args.at(1).ToInt() }] = args.at(2).ToUtf8();
-        return writes;
-    }
+    std::map<std::pair<int, int>, std::string> sheetWrites() const { return workbook.writes(); }
 
     std::vector<QString> texts() const
     {
@@ -155,29 +189,28 @@ protected:
     }
 
     FakeSite site;
-    FakePtr sheet = FakeDispatch::make();
+    FakeBook workbook;
+    FakePtr& sheet = workbook.sheet;
     RecordingMessageSink messages;
     FakeBar bar;
-    TExcel excel;
     int excelOpen = 1, currentRow = 8, startRow = 5, idColumn = 1;
     AnsiString previewFile = "/pictures/next.jpg";
     ListingConfirmation commands;
 };
 
-TEST_F(ListingConfirmationTest, ExhibitPressesAgreeAndWritesTheListedRow)
+TEST_F(ListingConfirmationTest, ExhibitPressesAgreeWritesTheListedRowAndSavesIt)
 {
     commands.ExhibitClick();
 
     EXPECT_TRUE(messages.messages.empty()) << texts().front().toStdString();
     EXPECT_EQ(site.pressed, std::vector<int> { 1 });
-    EXPECT_EQ(bar.cells, (std::map<std::pair<int, int>, AnsiString> { { { 7, 1 }, "t100000001" } }));
     EXPECT_EQ(sheetWrites(),
         (std::map<std::pair<int, int>, std::string> {
-            { { 7, 3 }, "2026/03/07 21:05:02" }, { { 7, 18 }, ItemUrl } }));
+            { { 7, 1 }, "t100000001" }, { { 7, 3 }, "2026/03/07 21:05:02" }, { { 7, 18 }, ItemUrl } }));
+    EXPECT_EQ(workbook.savedWrites, std::vector<std::size_t> { 3 }); // once, after the three cells
     EXPECT_EQ(currentRow, 8);
     EXPECT_EQ(bar.log,
-        (std::vector<std::string> {
-            "lock", "write cell", "mark category", "preview /pictures/next.jpg", "unlock" }));
+        (std::vector<std::string> { "lock", "mark category", "preview /pictures/next.jpg", "unlock" }));
 }
 
 TEST_F(ListingConfirmationTest, OfSeveralAgreeButtonsTheLastInPageOrderIsPressed)
@@ -207,7 +240,7 @@ TEST_F(ListingConfirmationTest, LinkEndingInSlashWritesAnEmptyIdAndTheWholeAddre
 
     commands.ExhibitClick();
 
-    EXPECT_EQ(bar.cells.at({ 7, 1 }), "");
+    EXPECT_EQ(sheetWrites().at({ 7, 1 }), "");
     EXPECT_EQ(sheetWrites().at({ 7, 18 }), address); // the first of two item links
 }
 
@@ -240,15 +273,14 @@ TEST_F(ListingConfirmationTest, CompletionPageFaultsWriteEmptyIdAndAddressWithTh
         FakeSite page;
         page.completionUrl = c.url;
         page.completionLinks = c.links;
-        FakePtr cells = FakeDispatch::make();
-        TExcel book;
-        book.Sheet = V(cells);
+        FakeBook book;
         FakeBar bar;
         bar.browser = &page.browser.driver;
         RecordingMessageSink shown;
         int open = 1, current = 3, start = 2, id = 1;
         AnsiString preview;
-        ListingConfirmation command({ page.browser.driver, book, open, current, start, id, preview }, bar);
+        ListingConfirmation command(
+            { page.browser.driver, book.excel, open, current, start, id, preview }, bar);
         if (c.tagSearchFails)
             page.browser.doc->on("getElementsByTagName", [&page](const std::vector<Variant>& args) {
                 if (args.at(0).ToUtf8() == "A")
@@ -263,12 +295,12 @@ TEST_F(ListingConfirmationTest, CompletionPageFaultsWriteEmptyIdAndAddressWithTh
             EXPECT_EQ(shown.messages[0].text, c.message);
             EXPECT_TRUE(shown.messages[0].plain);
         }
-        EXPECT_EQ(bar.cells, (std::map<std::pair<int, int>, AnsiString> { { { 2, 1 }, "" } }));
-        ASSERT_EQ(cells->logArgs.size(), 2u);
-        EXPECT_EQ(cells->logArgs[0].at(1).ToInt(), 3);
-        EXPECT_EQ(cells->logArgs[0].at(2).ToUtf8().size(), 19u);
-        EXPECT_EQ(cells->logArgs[1].at(1).ToInt(), 18);
-        EXPECT_EQ(cells->logArgs[1].at(2).ToUtf8(), "");
+        auto writes = book.writes();
+        ASSERT_EQ(writes.size(), 3u);
+        EXPECT_EQ(writes[std::make_pair(2, 1)], "");
+        EXPECT_EQ(writes[std::make_pair(2, 3)].size(), 19u);
+        EXPECT_EQ(writes[std::make_pair(2, 18)], "");
+        EXPECT_EQ(book.savedWrites, std::vector<std::size_t> { 3 });
         EXPECT_EQ(bar.log.back(), "unlock");
     }
 }
@@ -285,8 +317,8 @@ TEST_F(ListingConfirmationTest, WithoutAnAgreeButtonNothingIsPressedOrWritten)
 
         EXPECT_EQ(texts(), std::vector<QString> { WrongScreen });
         EXPECT_TRUE(site.pressed.empty());
-        EXPECT_TRUE(bar.cells.empty());
         EXPECT_TRUE(sheet->logArgs.empty());
+        EXPECT_TRUE(workbook.savedWrites.empty());
         EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
     }
 }
@@ -295,17 +327,15 @@ TEST_F(ListingConfirmationTest, WithoutAnAgreeButtonNothingIsPressedOrWritten)
 TEST_F(ListingConfirmationTest, SecondExhibitOnTheCompletionPageWritesNothingMore)
 {
     commands.ExhibitClick();
-    bar.cells.clear();
     sheet->logArgs.clear();
 
     commands.ExhibitClick();
 
     EXPECT_EQ(texts(), std::vector<QString> { WrongScreen });
-    EXPECT_TRUE(bar.cells.empty());
     EXPECT_TRUE(sheet->logArgs.empty());
 }
 
-TEST_F(ListingConfirmationTest, BrowserFailureStepsTheLastListingBack)
+TEST_F(ListingConfirmationTest, BrowserFailureBeforeTheAgreeStepsTheLastListingBack)
 {
     struct Case {
         HRESULT code;
@@ -315,10 +345,10 @@ TEST_F(ListingConfirmationTest, BrowserFailureStepsTheLastListingBack)
     const Case cases[] = {
         { HResult::ServerUnavailable,
             { "lock", "browser failure 1", "previous upload", "previous title", "mark category", "unlock" },
-            QStringLiteral("Internet Explorerから切断されています。接続し直します。") },
+            Disconnected },
         { HResult::Disconnected,
             { "lock", "browser failure 1", "previous upload", "previous title", "mark category", "unlock" },
-            QStringLiteral("Internet Explorerから切断されています。接続し直します。") },
+            Disconnected },
         { HResult::Exception,
             { "lock", "browser failure 2", "busy view 1", "previous upload", "previous title",
                 "mark category", "unlock" },
@@ -342,7 +372,6 @@ TEST_F(ListingConfirmationTest, BrowserFailureStepsTheLastListingBack)
         EXPECT_EQ(messages.messages[1].caption, QStringLiteral("情報"));
         EXPECT_EQ(messages.messages[1].icon, MessageIcon::Information);
         EXPECT_EQ(bar.log, c.log);
-        EXPECT_TRUE(bar.cells.empty());
         EXPECT_TRUE(sheet->logArgs.empty());
     }
 }
@@ -359,26 +388,117 @@ TEST_F(ListingConfirmationTest, StepBackTakesOnlyWhatTheLastListingLeft)
     EXPECT_EQ(texts().back(), SteppedBack);
 }
 
-TEST_F(ListingConfirmationTest, RelistingFailureStepsNothingBack)
+// A relisting's press is no listing of the workbook's: the listing sent
+// since is still stepped back after a failure.
+TEST_F(ListingConfirmationTest, RelistingStepsNothingBackAndLeavesTheListingsStepBack)
 {
-    site.browser.doc->fail("getElementsByTagName", HResult::ServerUnavailable);
     bar.historyDepth = 2;
+    EXPECT_EQ(commands.ConfirmListing(ListingConfirmation::AfterFailure::KeepListing), 0);
+    site.completed = false;
+    site.browser.doc->fail("getElementsByTagName", HResult::ServerUnavailable);
 
     EXPECT_EQ(commands.ConfirmListing(ListingConfirmation::AfterFailure::KeepListing), -1);
-
     EXPECT_EQ(bar.log, std::vector<std::string> { "browser failure 1" });
-    EXPECT_EQ(texts(),
-        std::vector<QString> { QStringLiteral("Internet Explorerから切断されています。接続し直します。") });
+    EXPECT_EQ(texts(), std::vector<QString> { Disconnected });
+
+    EXPECT_EQ(commands.ConfirmListing(), -1);
+    EXPECT_TRUE(logged("previous upload"));
+    EXPECT_TRUE(logged("previous title"));
 }
 
-TEST_F(ListingConfirmationTest, FailedIdentifierWriteLeavesTimeAndAddressAndGivesTheBarBack)
+// After the press, only what a later upload sent is stepped back: the
+// pictures of an upload that stopped after them, the row and pictures of a
+// listing sent in full.
+TEST_F(ListingConfirmationTest, StepBackAfterAnAgreeTakesOnlyWhatCameAfterIt)
 {
-    bar.writeSucceeds = false;
+    struct Case {
+        const char* name;
+        int nextPicture;
+        int currentRow;
+        std::vector<std::string> log;
+        bool told;
+    };
+    const Case cases[] = {
+        { "nothing since the press", 3, 8, {}, false },
+        { "an upload stopped after its pictures", 4, 8, { "previous upload" }, true },
+        { "the next listing sent", 5, 9, { "previous upload", "previous title" }, true },
+    };
+    commands.ExhibitClick();
+    ASSERT_EQ(site.pressed.size(), 1u);
+    bar.historyDepth = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.nextPicture = c.nextPicture;
+        currentRow = c.currentRow;
+        bar.log.clear();
+        messages.messages.clear();
+
+        EXPECT_EQ(bar.StepBackLastListing(currentRow, startRow), c.told);
+
+        EXPECT_EQ(bar.log, c.log);
+        EXPECT_EQ(texts(), c.told ? std::vector<QString> { SteppedBack } : std::vector<QString> {});
+    }
+}
+
+TEST_F(ListingConfirmationTest, WriteBackWaitsOutTheSellersCellEdit)
+{
+    sheet->fail("Cells", HResult::CallRejected);
+    bar.onFixEditMode = [this] { sheet->unfail("Cells"); };
 
     commands.ExhibitClick();
 
-    EXPECT_TRUE(sheet->logArgs.empty());
-    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "write cell", "unlock" }));
+    EXPECT_TRUE(messages.messages.empty()) << texts().front().toStdString();
+    EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "fix edit mode"), 1);
+    EXPECT_EQ(sheetWrites().at({ 7, 1 }), "t100000001");
+    EXPECT_EQ(workbook.savedWrites.size(), 1u);
+}
+
+// The listing is made but its row cannot keep it: the seller is told what
+// to note, and nothing is stepped back.
+TEST_F(ListingConfirmationTest, WriteBackThatCannotBeKeptTellsTheIdAndAddress)
+{
+    struct Case {
+        const char* name;
+        const char* member; // of the sheet or the book
+        bool ofBook;
+        HRESULT code;
+        std::size_t writes;
+    };
+    const Case cases[] = {
+        { "office gone", "Cells", false, HResult::ServerUnavailable, 1 },
+        { "workbook closed", "Cells", false, HResult::NullObject, 1 },
+        { "save refused (read-only)", "Save", true, HResult::Exception, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSite page;
+        FakeBook book;
+        (c.ofBook ? book.book : book.sheet)->fail(c.member, c.code);
+        FakeBar bar;
+        bar.browser = &page.browser.driver;
+        RecordingMessageSink shown;
+        int open = 1, current = 8, start = 5, id = 1;
+        AnsiString preview = "/pictures/next.jpg";
+        ListingConfirmation command(
+            { page.browser.driver, book.excel, open, current, start, id, preview }, bar);
+        bar.commands = &command;
+        bar.historyDepth = 1;
+
+        command.ExhibitClick();
+
+        EXPECT_EQ(book.sheet->logArgs.size(), c.writes);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        const MessageRecord& told = shown.messages[0];
+        EXPECT_EQ(told.caption, QStringLiteral("EXCELのエラー"));
+        EXPECT_TRUE(told.text.contains(QStringLiteral("7行目"))) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(QStringLiteral("t100000001"))) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(QString::fromStdString(ItemUrl))) << told.text.toStdString();
+        EXPECT_FALSE(told.text.contains(QStringLiteral("画像を１出品分戻す"))) << told.text.toStdString();
+        EXPECT_EQ(bar.log,
+            (std::vector<std::string> { "lock", "mark category", "preview /pictures/next.jpg", "unlock" }));
+        // An item set on a browser lost meanwhile keeps this listing too.
+        EXPECT_FALSE(bar.StepBackLastListing(current, start));
+    }
 }
 
 TEST_F(ListingConfirmationTest, NoRowListedSinceTheStartRowWritesNothing)
@@ -388,7 +508,6 @@ TEST_F(ListingConfirmationTest, NoRowListedSinceTheStartRowWritesNothing)
     commands.ExhibitClick();
 
     EXPECT_EQ(site.pressed, std::vector<int> { 1 });
-    EXPECT_TRUE(bar.cells.empty());
     EXPECT_TRUE(sheet->logArgs.empty());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(
@@ -407,29 +526,75 @@ TEST_F(ListingConfirmationTest, WithoutWorkbookOrNextPictureOnlyTheListingIsConf
 
     EXPECT_EQ(site.pressed, std::vector<int> { 1 });
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_TRUE(bar.cells.empty());
     EXPECT_TRUE(sheet->logArgs.empty());
     EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "mark category", "unlock" }));
 }
 
-TEST_F(ListingConfirmationTest, BrowserGoneWhileTheAddressIsReadIsShownAndTheBarGivenBack)
+// The browser fails after the agree press: the listing may exist, so the
+// seller is told to check it; nothing is stepped back; the row gets the
+// time.
+TEST_F(ListingConfirmationTest, BrowserLostAfterTheAgreeStepsNothingBack)
 {
-    site.inputs = { Agree };
-    site.browser.doc->on("getElementsByTagName", [this](const std::vector<Variant>&) {
-        auto input = FakeElement({ { "value", Variant(QString::fromUtf8(Agree)) } });
-        input->on("click", [this](const std::vector<Variant>&) {
-            site.browser.doc->fail("url", HResult::ServerUnavailable);
-            return Variant();
+    struct Case {
+        const char* name;
+        std::function<void(FakeSite&)> lose; // when the agree is pressed
+        int exhibits;
+    };
+    const Case cases[] = {
+        { "while the completion page is awaited",
+            [](FakeSite& page) { page.browser.ie->fail("busy", HResult::ServerUnavailable); }, 1 },
+        { "while its address is read",
+            [](FakeSite& page) { page.browser.doc->fail("url", HResult::Disconnected); }, 1 },
+        { "exhibit pressed again after it",
+            [](FakeSite& page) {
+                page.browser.doc->fail("url", HResult::Disconnected);
+                page.browser.doc->fail("getElementsByTagName", HResult::Disconnected);
+            },
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSite page;
+        page.inputs = { Agree };
+        page.browser.doc->on("getElementsByTagName", [&page, &c](const std::vector<Variant>&) {
+            auto input = FakeElement({ { "value", Variant(QString::fromUtf8(Agree)) } });
+            input->on("click", [&page, &c](const std::vector<Variant>&) {
+                c.lose(page);
+                return Variant();
+            });
+            return V(FakeCollection({ V(input) }));
         });
-        return V(FakeCollection({ V(input) }));
-    });
+        FakeBook book;
+        FakeBar bar;
+        bar.browser = &page.browser.driver;
+        bar.historyDepth = 1;
+        RecordingMessageSink shown;
+        int open = 1, current = 8, start = 5, id = 1;
+        AnsiString preview;
+        ListingConfirmation command(
+            { page.browser.driver, book.excel, open, current, start, id, preview }, bar);
+        command.Clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(21, 5, 2)); };
+        bar.commands = &command;
+        for (int i = 0; i < c.exhibits; ++i)
+            command.ExhibitClick();
 
-    commands.ExhibitClick();
-
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, QStringLiteral("fake failure of url"));
-    EXPECT_TRUE(bar.cells.empty());
-    EXPECT_EQ(bar.log.back(), "unlock");
+        EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "previous upload"), 0);
+        EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "previous title"), 0);
+        EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "browser failure 1"), c.exhibits);
+        std::vector<QString> told;
+        for (const MessageRecord& m : shown.messages)
+            told.push_back(m.text);
+        std::vector<QString> expected;
+        for (int i = 0; i < c.exhibits; ++i)
+            expected.insert(expected.end(), { Disconnected, MaybeListed });
+        EXPECT_EQ(told, expected);
+        auto writes = book.writes();
+        EXPECT_EQ(writes.size(), 3u);
+        EXPECT_EQ(writes[std::make_pair(7, 1)], "");
+        EXPECT_EQ(writes[std::make_pair(7, 3)], "2026/03/07 21:05:02");
+        EXPECT_EQ(book.savedWrites.size(), 1u);
+        EXPECT_EQ(bar.log.back(), "unlock");
+    }
 }
 
 } // namespace

@@ -32,6 +32,16 @@ AnsiString ListingConfirmation::ListingTimeText(const QDateTime& time)
     return Cp932::fromUnicode(time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
+bool ListingConfirmation::LastPicturesAgreed() const
+{
+    return m_agreePresses > 0 && m_bar.NextPictureIndex() == m_agreedPicture;
+}
+
+bool ListingConfirmation::LastRowAgreed() const
+{
+    return m_agreePresses > 0 && m.CurrentRow == m_agreedRow;
+}
+
 int ListingConfirmation::ConfirmListing(AfterFailure after)
 {
     m.Browser.GetElementsByTagName("input");
@@ -39,7 +49,9 @@ int ListingConfirmation::ConfirmListing(AfterFailure after)
         if (m_bar.HandleBrowserFailure() == ShownBrowserError)
             m_bar.SetBusyView(1);
         if (after == AfterFailure::StepBack) {
-            m_bar.StepBackLastListing(m.CurrentRow, m.StartRow);
+            // Exhibit pressed again after a press whose result was lost.
+            if (!m_bar.StepBackLastListing(m.CurrentRow, m.StartRow))
+                tellMaybeListed();
             m_bar.MovePointerMark(BarSteps::Mark::Category);
         }
         return -1;
@@ -55,6 +67,13 @@ int ListingConfirmation::ConfirmListing(AfterFailure after)
         if (m.Browser.GetItemAttribute(i, "value") != agree)
             continue;
         m.Browser.SelectItem(i);
+        if (after == AfterFailure::StepBack) {
+            // Taken before the press: a press whose answer is lost may
+            // still have made the listing.
+            m_agreedRow = m.CurrentRow;
+            m_agreedPicture = m_bar.NextPictureIndex();
+            ++m_agreePresses;
+        }
         m.Browser.ClickElement(); // waits for the completion page; its result does not matter
         return 0;
     }
@@ -90,52 +109,114 @@ AnsiString ListingConfirmation::ReadListedAuction(AnsiString& address)
     return AnsiString();
 }
 
-bool ListingConfirmation::writeBack()
+void ListingConfirmation::writeBack(const AnsiString& id, const AnsiString& address)
 {
     if (m.CurrentRow <= m.StartRow) {
         // No row was listed since the start row: the row above it is not
         // this listing's (it may be the header row).
-        AnsiString address;
-        AnsiString id = ReadListedAuction(address);
         QString text
             = QStringLiteral("開始行からまだアップロードしていないため、エクセルには書き込みませんでした。");
         if (!id.empty())
             text += QStringLiteral("\n\nオークションID: ") + Cp932::toUnicode(id);
         MessageBox(text, QStringLiteral("情報"), MessageIcon::Information);
-        return true;
+        return;
     }
     const int row = m.CurrentRow - 1;
-    AnsiString address;
-    AnsiString id = ReadListedAuction(address);
-    if (!m_bar.WriteExcelCell(row, m.IdColumn, id))
-        return false;
-    // straight to the driver: no retry, no message
-    m.Excel.WriteToCell(row, TimeColumn, ListingTimeText(Clock()));
-    m.Excel.WriteToCell(row, AddressColumn, address);
-    return true;
+    const AnsiString time = ListingTimeText(Clock());
+    if (!writeCell(row, m.IdColumn, id) || !writeCell(row, TimeColumn, time)
+        || !writeCell(row, AddressColumn, address)) {
+        tellWriteBackFailed(false, row, id, time, address);
+        return;
+    }
+    // Saved at once: an office that ends later keeps what was listed.
+    if (m.Excel.LiveCheck() != 0)
+        tellWriteBackFailed(true, row, id, time, address);
+}
+
+bool ListingConfirmation::writeCell(int row, int col, const AnsiString& text)
+{
+    for (;;) {
+        if (m.Excel.WriteToCell(row, col, text) == 0)
+            return true;
+        if (m.Excel.ErrorCode != HResult::CallRejected)
+            return false;
+        m_bar.FixExcelEditMode();
+    }
+}
+
+void ListingConfirmation::tellWriteBackFailed(
+    bool saving, int row, const AnsiString& id, const AnsiString& time, const AnsiString& address)
+{
+    QString text = (id.empty() ? QStringLiteral("出品ボタンは押されましたが、")
+                               : QStringLiteral("出品は完了しましたが、"))
+        + QStringLiteral("エクセルの%1行目に").arg(row)
+        + (saving ? QStringLiteral("書き込んだ結果を保存できませんでした。")
+                  : QStringLiteral("結果を書き込めませんでした。"));
+    if (!m.Excel.ErrorMessage.isEmpty())
+        text += QStringLiteral("\n\n") + m.Excel.ErrorMessage;
+    text += id.empty()
+        ? QStringLiteral("\n\n出品されている可能性がありますので、出品中のオークションを確認して下さい。")
+        : QStringLiteral("\n\n次の内容を控えて、エクセルを開き直してからこの行に記入して下さい。");
+    text += QStringLiteral("\n\nオークションID：") + Cp932::toUnicode(id);
+    text += QStringLiteral("\n出品日時：") + Cp932::toUnicode(time);
+    text += QStringLiteral("\n商品ページ：") + Cp932::toUnicode(address);
+    text += QStringLiteral("\n\n※出品は戻さないで下さい（画像とタイトルはこのままで次の出品に進めます）。");
+    MessageBox(text, QStringLiteral("EXCELのエラー"), MessageIcon::Warning);
+}
+
+void ListingConfirmation::tellMaybeListed()
+{
+    MessageBox(QStringLiteral("出品ボタンは押されましたが、その後の画面を確認できませんでした。\n"
+                              "出品されている可能性がありますので、出品中のオークションを確認して下さい。\n\n"
+                              "※アップロード画像とエクセルタイトルは戻していません。"),
+        QStringLiteral("警告"), MessageIcon::Warning);
+}
+
+void ListingConfirmation::browserLostAfterAgree(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const EOleSysError*>(&error)) {
+        // Recorded as the driver records a failed call, for the commands'
+        // one reaction to it.
+        m.Browser.ErrorCode = failure->ErrorCode();
+        m.Browser.ErrorMessage = failure->Message();
+        if (m_bar.HandleBrowserFailure() == ShownBrowserError)
+            m_bar.SetBusyView(1);
+    }
+    tellMaybeListed();
 }
 
 void ListingConfirmation::ExhibitClick()
 {
     m_bar.EnableControls(false);
+    const int presses = m_agreePresses;
+    AnsiString id;
+    AnsiString address;
     try {
         if (ConfirmListing() == -1) {
             m_bar.EnableControls(true);
             return;
         }
-        if (m.ExcelOpen == 1 && !writeBack()) {
+        if (m.ExcelOpen == 1)
+            id = ReadListedAuction(address);
+    } catch (const std::exception& error) {
+        if (m_agreePresses == presses) {
+            // Nothing was pressed: shown as any uncaught error is.
+            const auto* ole = dynamic_cast<const EOleError*>(&error);
+            MessageBox(ole ? ole->Message() : QString::fromLocal8Bit(error.what()), ApplicationTitle(),
+                MessageIcon::Error);
             m_bar.EnableControls(true);
             return;
         }
-        m_bar.MovePointerMark(BarSteps::Mark::Category);
-        if (!m.PreviewFile.empty())
-            m_bar.ShowPreview(m.PreviewFile);
-    } catch (const std::exception& error) {
-        // A browser gone while the completion page's address is read: its
-        // text is shown as any uncaught error is, and the bar is given back.
-        const auto* ole = dynamic_cast<const EOleError*>(&error);
-        MessageBox(ole ? ole->Message() : QString::fromLocal8Bit(error.what()), ApplicationTitle(),
-            MessageIcon::Error);
+        // The browser went while the completion page was awaited or read:
+        // the row gets the time, as for a completion page not found.
+        id.clear();
+        address.clear();
+        browserLostAfterAgree(error);
     }
+    if (m.ExcelOpen == 1)
+        writeBack(id, address);
+    m_bar.MovePointerMark(BarSteps::Mark::Category);
+    if (!m.PreviewFile.empty())
+        m_bar.ShowPreview(m.PreviewFile);
     m_bar.EnableControls(true);
 }

@@ -13,8 +13,13 @@
 // The last step of a listing: on the site's confirmation page the
 // agree-and-list button is pressed, the completion page's item link is
 // read, and the new auction's identifier, the time and the item address are
-// written into the workbook row that the listing's upload used. The
-// pressing alone is also the last step of a relisting form's fill.
+// written into the workbook row that the listing's upload used and saved
+// at once. The pressing alone is also the last step of a relisting form's
+// fill.
+//
+// Once the agree button was pressed the listing may exist on the site,
+// whatever fails afterwards: it is never stepped back, and a failure tells
+// the seller what to note or to check.
 class ListingConfirmation {
 public:
     // The bar window's own steps these commands use.
@@ -23,9 +28,12 @@ public:
     // another error (shown with its text).
     class Bar : public BarSteps, public ListingStepBack {
     public:
-        // A cell write with the busy retry and its messages.
-        virtual bool WriteExcelCell(int row, int col, const AnsiString& text) = 0;
+        // The bar to the front, then Excel taken out of cell-edit mode (the
+        // seller told first).
+        virtual void FixExcelEditMode() = 0;
         virtual void ShowPreview(const AnsiString& path) = 0;
+        // The uploader's next picture (0 without an uploader).
+        virtual int NextPictureIndex() = 0;
     };
 
     // The bar's members these commands read and set.
@@ -58,6 +66,12 @@ public:
     // "yyyy/mm/dd hh:nn:ss".
     static AnsiString ListingTimeText(const QDateTime& time);
 
+    // True while the uploader's last pictures, or the workbook's last
+    // listed row, are those of the listing whose agree button was pressed
+    // last: nothing has been uploaded (or stepped back) since.
+    bool LastPicturesAgreed() const;
+    bool LastRowAgreed() const;
+
     // The clock the write-back's time is taken from; tests set their own.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
@@ -69,9 +83,24 @@ public:
     static constexpr int AddressColumn = 18;
 
 private:
-    // false: the identifier's cell could not be written.
-    bool writeBack();
+    // Identifier, time and address into the listed row, then the workbook
+    // saved; on a failure the seller is told what to note.
+    void writeBack(const AnsiString& id, const AnsiString& address);
+    // A write-back cell, retried while Excel rejects the call because the
+    // seller is editing a cell; false after any other failure.
+    bool writeCell(int row, int col, const AnsiString& text);
+    void tellWriteBackFailed(
+        bool saving, int row, const AnsiString& id, const AnsiString& time, const AnsiString& address);
+    // The browser failed after the agree press: told as any browser
+    // failure, and the listing said to be possibly made.
+    void browserLostAfterAgree(const std::exception& error);
+    void tellMaybeListed();
 
     Members m;
     Bar& m_bar;
+    // The listing whose agree button was pressed last: CurrentRow and the
+    // uploader's next picture at the press, and how many presses so far.
+    int m_agreedRow = -1;
+    int m_agreedPicture = -1;
+    int m_agreePresses = 0;
 };
