@@ -3,7 +3,8 @@
 // real key strokes and LibreOffice, beside the time the program spent in
 // the sleeps, polls and waits its steps prescribe (every Sleep and every
 // wait's poll goes through the time source, which this bench counts).
-// Goal: the rest under 5 % of the wall time.
+// Goal: the rest under 5 % of the wall time. Beside it, what the save after
+// each write-back adds to the listing: the same save timed once more.
 #include <algorithm>
 #include <cstdio>
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "set-up failed: %s\n", bed.failure().c_str());
         return 1;
     }
-    std::printf("listing  wall ms  prescribed ms  outside %%\n");
+    std::printf("listing  wall ms  save ms  prescribed ms  outside %%\n");
     double worst = 0;
     for (int round = 1; round <= 3; ++round) {
         time.slept = 0;
@@ -49,7 +50,12 @@ int main(int argc, char** argv)
         }
         const double outside = 100.0 * (wall - static_cast<double>(time.slept)) / wall;
         worst = std::max(worst, outside);
-        std::printf("%7d  %7.0f  %13lld  %9.1f\n", round, wall, static_cast<long long>(time.slept), outside);
+        QElapsedTimer saving;
+        saving.start();
+        bed.main->Excel.LiveCheck();
+        const double save = static_cast<double>(saving.nsecsElapsed()) / 1e6;
+        std::printf("%7d  %7.0f  %7.0f  %13lld  %9.1f\n", round, wall, save,
+            static_cast<long long>(time.slept), outside);
     }
     std::printf("worst share outside the prescribed waits: %.1f %% (goal: under 5 %%)\n", worst);
     return 0;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTimer>
 
 #include "app/commands/TUploadPic.h"
 #include "platform/vcl/Cp932.h"
@@ -243,22 +244,82 @@ TEST_F(ListingRoad, FaultsLeaveNeitherDuplicatesNorDamage)
     EXPECT_EQ(first.title, Rows[0].title);
     EXPECT_EQ(first.pictures.size(), 1u);
 
-    // The office dies before the second row is written back.
+    // The office dies right after that write-back: the file has it.
+    s_sheets->lastOffice()->kill();
+    auto written = bed->readBack({ { 2, 1 }, { 2, 3 }, { 2, 18 } });
+    EXPECT_EQ(cell(written, 2, 1), first.id);
+    EXPECT_TRUE(listingTime(cell(written, 2, 3)).isValid()) << cell(written, 2, 3);
+    EXPECT_LE(std::abs(listingTime(cell(written, 2, 3)).secsTo(QDateTime::currentDateTime())), 120)
+        << cell(written, 2, 3);
+    EXPECT_EQ(cell(written, 2, 18), "http://page.auctions.kiotu.test/jp/auction/" + first.id);
+
+    // The workbook attached again in a fresh office, from the next row on.
     bed->messages.messages.clear();
+    bed->messages.answers = { IDOK }; // the start row
+    main.StartExcelClick(nullptr);
+    ASSERT_EQ(main.ExcelOpen, 1) << firstText();
+    main.CurrentRow = main.StartRow = 3;
+    bed->messages.messages.clear();
+
+    // The office dies before the next row is written back: the message
+    // holds what the seller must note, and nothing is stepped back.
     bed->listOne(false);
     s_sheets->lastOffice()->kill();
     main.ExhibitClick(nullptr);
-    ASSERT_FALSE(bed->messages.messages.empty());
-    EXPECT_TRUE(bed->texts().front().startsWith(u("次のエラーにより"))) << firstText();
     std::vector<SiteAuction> auctions = site.auctions().all();
     ASSERT_EQ(auctions.size(), 2u);
     EXPECT_EQ(auctions[1].title, Rows[1].title);
+    ASSERT_EQ(bed->texts().size(), 1u);
+    const QString note = bed->texts().front();
+    EXPECT_TRUE(note.contains(QString::fromStdString(auctions[1].id))) << note.toStdString();
+    EXPECT_TRUE(note.contains(u("http://page.auctions.kiotu.test/jp/auction/") + auctions[1].id.c_str()))
+        << note.toStdString();
+    EXPECT_FALSE(note.contains(u("画像を１出品分戻す"))) << note.toStdString();
+    EXPECT_EQ(main.CurrentRow, 4);
+    EXPECT_TRUE(QFileInfo::exists(bed->pictures + "/zzz.zzz/item1-b.jpg"));
     EXPECT_TRUE(main.Exhibit->isEnabled());
 
-    // The file is as it was before the listings: readable, its rows intact.
+    // The file keeps the first row and its rows are intact.
     auto book = bed->readBack({ { 1, 1 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 } });
     EXPECT_EQ(cell(book, 1, 1), "ID");
+    EXPECT_EQ(cell(book, 2, 1), first.id);
     EXPECT_EQ(cell(book, 2, 2), Rows[0].title);
     EXPECT_EQ(cell(book, 3, 1), "");
     EXPECT_EQ(cell(book, 3, 2), Rows[1].title);
+}
+
+// The browser is killed while the completion page still loads: the listing
+// is made and kept, and pressing the exhibit again changes nothing.
+TEST_F(ListingRoad, BrowserLostAfterTheAgreeKeepsOneAuctionPerRow)
+{
+    PracticeSite& site = bed->session->site();
+    TMain& main = *bed->main;
+
+    bed->listOne(false);
+    site.armFault(SiteFault("hold_load", "/jp/config/submit"));
+    QTimer::singleShot(3000, [this] { bed->session->killBrowsers(); });
+    main.ExhibitClick(nullptr);
+    site.clearFaults();
+    main.ExhibitClick(nullptr);
+    const std::vector<QString> told = bed->texts();
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                  u("出品ボタンは押されましたが、その後の画面を確認できませんでした。\n"
+                    "出品されている可能性がありますので、出品中のオークションを確認して下さい。\n\n"
+                    "※アップロード画像とエクセルタイトルは戻していません。")),
+        told.end());
+    for (const QString& text : told)
+        EXPECT_FALSE(text.contains(u("戻されました")) || text.contains(u("戻しました")))
+            << text.toStdString();
+    EXPECT_EQ(main.CurrentRow, 3);
+    EXPECT_EQ(main.UploadPic->NextIndex, 1);
+
+    bed->messages.messages.clear();
+    bed->listOne();
+    EXPECT_TRUE(bed->messages.messages.empty()) << firstText();
+    std::vector<SiteAuction> auctions = site.auctions().all();
+    ASSERT_EQ(auctions.size(), 2u);
+    EXPECT_EQ(auctions[0].title, Rows[0].title);
+    EXPECT_EQ(auctions[1].title, Rows[1].title);
+    EXPECT_TRUE(QFileInfo::exists(bed->pictures + "/zzz.zzz/item1-a.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(bed->pictures + "/item1-a.jpg"));
 }

@@ -147,20 +147,24 @@ bool ListingConfirmation::writeCell(int row, int col, const AnsiString& text)
 void ListingConfirmation::tellWriteBackFailed(
     bool saving, int row, const AnsiString& id, const AnsiString& time, const AnsiString& address)
 {
-    QString text = (id.empty() ? QStringLiteral("出品ボタンは押されましたが、")
-                               : QStringLiteral("出品は完了しましたが、"))
-        + QStringLiteral("エクセルの%1行目に").arg(row)
-        + (saving ? QStringLiteral("書き込んだ結果を保存できませんでした。")
-                  : QStringLiteral("結果を書き込めませんでした。"));
+    const QString where = QStringLiteral("%1行目").arg(row);
+    QString text = id.empty() ? QStringLiteral("出品ボタンは押されましたが、")
+                              : QStringLiteral("出品は完了しましたが、");
+    text += QStringLiteral("エクセルの") + where
+        + (saving ? QStringLiteral("に書き込んだ結果を保存できませんでした。")
+                  : QStringLiteral("に結果を書き込めませんでした。"));
     if (!m.Excel.ErrorMessage.isEmpty())
         text += QStringLiteral("\n\n") + m.Excel.ErrorMessage;
-    text += id.empty()
-        ? QStringLiteral("\n\n出品されている可能性がありますので、出品中のオークションを確認して下さい。")
-        : QStringLiteral("\n\n次の内容を控えて、エクセルを開き直してからこの行に記入して下さい。");
+    if (id.empty())
+        text += QStringLiteral(
+            "\n\n出品されている可能性がありますので、出品中のオークションを確認して下さい。");
+    else
+        text += QStringLiteral("\n\n次の内容を控えて、エクセルを開き直してから") + where
+            + QStringLiteral("に記入して下さい。");
     text += QStringLiteral("\n\nオークションID：") + Cp932::toUnicode(id);
     text += QStringLiteral("\n出品日時：") + Cp932::toUnicode(time);
     text += QStringLiteral("\n商品ページ：") + Cp932::toUnicode(address);
-    text += QStringLiteral("\n\n※出品は戻さないで下さい（画像とタイトルはこのままで次の出品に進めます）。");
+    text += QStringLiteral("\n\n※出品は済んでいますので、画像とタイトルは戻さずに次の出品に進んで下さい。");
     MessageBox(text, QStringLiteral("EXCELのエラー"), MessageIcon::Warning);
 }
 
