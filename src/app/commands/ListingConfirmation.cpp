@@ -151,7 +151,7 @@ void ListingConfirmation::tellWriteBackFailed(
     QString text = id.empty() ? QStringLiteral("出品ボタンは押されましたが、")
                               : QStringLiteral("出品は完了しましたが、");
     text += QStringLiteral("エクセルの") + where
-        + (saving ? QStringLiteral("に書き込んだ結果を保存できませんでした。")
+        + (saving ? QStringLiteral("に書き込んだ結果は、ファイルに保存できていない可能性があります。")
                   : QStringLiteral("に結果を書き込めませんでした。"));
     if (!m.Excel.ErrorMessage.isEmpty())
         text += QStringLiteral("\n\n") + m.Excel.ErrorMessage;
