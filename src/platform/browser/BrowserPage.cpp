@@ -20,9 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-// A navigation asked for (or reported by the page) that has not started
-// loading within this time did not happen (cancelled by the page).
-constexpr auto kExpectNavigationFor = std::chrono::seconds(3);
 // The file dialog's window is taken up by the desktop within this time.
 constexpr auto kChooserUpWithin = std::chrono::milliseconds(2000);
 
@@ -52,6 +49,7 @@ BrowserPage::BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, con
     , m_pid(pid)
     , m_options(options)
     , m_worldName(newWorldName())
+    , m_state(m_worldName)
 {
 }
 
@@ -95,11 +93,15 @@ void BrowserPage::attachFirstPage()
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_mainFrameId = m_targetId; // a page's main frame has the target's id
+        m_state.setTarget(m_targetId);
     }
     json attached = m_connection->call(
         "Target.attachToTarget", { { "targetId", m_targetId }, { "flatten", true } }, std::string(), timeout);
     m_sessionId = attached.value("sessionId", std::string());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_state.setSession(m_sessionId);
+    }
 
     send("Page.enable", json::object());
     send("Runtime.addBinding",
@@ -112,15 +114,15 @@ void BrowserPage::attachFirstPage()
     json tree = send("Page.getFrameTree", json::object());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_mainFrameId
-            = tree.value("frameTree", json::object()).value("frame", json::object()).value("id", m_targetId);
+        m_state.setMainFrame(
+            tree.value("frameTree", json::object()).value("frame", json::object()).value("id", m_targetId));
     }
     int context = installWorld();
     json state = send("Runtime.evaluate",
         { { "expression", "document.readyState" }, { "contextId", context }, { "returnByValue", true } });
     std::lock_guard<std::mutex> lock(m_mutex);
     if (state["result"].value("value", std::string()) != "complete")
-        m_loading = true;
+        m_state.setLoading();
 }
 
 int BrowserPage::installWorld()
@@ -128,7 +130,7 @@ int BrowserPage::installWorld()
     std::string frame;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        frame = m_mainFrameId;
+        frame = m_state.mainFrame();
     }
     json world = send("Page.createIsolatedWorld", { { "frameId", frame }, { "worldName", m_worldName } });
     int context = world.value("executionContextId", 0);
@@ -139,96 +141,46 @@ int BrowserPage::installWorld()
                                .arg(QString::fromStdString(installed["exceptionDetails"].dump())),
             HResult::Exception);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_context == 0)
-        m_context = context;
-    return m_context;
+    return m_state.adoptWorld(context);
 }
 
 void BrowserPage::onEvent(const std::string& method, const json& params, const std::string& sessionId)
 {
-    try {
-        handleEvent(method, params, sessionId);
-    } catch (const json::exception&) {
-        // an event of an unexpected shape: not one the page state needs
-    }
-}
-
-void BrowserPage::handleEvent(const std::string& method, const json& params, const std::string& sessionId)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (method == "Kiotu.connectionClosed") {
-        m_closed = true;
-    } else if (sessionId.empty()) {
-        if ((method == "Target.detachedFromTarget" && params.value("sessionId", std::string()) == m_sessionId)
-            || (method == "Target.targetDestroyed" && params.value("targetId", std::string()) == m_targetId))
-            m_pageGone = true;
-        else
-            return;
-    } else if (sessionId != m_sessionId) {
+    // Without an application there is no dialog to show for the page.
+    if (method == "Page.fileChooserOpened" && !QCoreApplication::instance())
         return;
-    } else if (method == "Runtime.executionContextCreated") {
-        const json context = params.value("context", json::object());
-        const json auxData = context.value("auxData", json::object());
-        if (context.value("name", std::string()) == m_worldName
-            && auxData.value("frameId", std::string()) == m_mainFrameId)
-            m_context = context.value("id", 0);
-    } else if (method == "Runtime.executionContextDestroyed") {
-        if (params.value("executionContextId", -1) == m_context)
-            m_context = 0;
-    } else if (method == "Runtime.executionContextsCleared") {
-        m_context = 0;
-    } else if (method == "Page.frameStartedLoading") {
-        if (params.value("frameId", std::string()) == m_mainFrameId) {
-            m_loading = true;
-            m_expecting = false;
-            ++m_startedCount;
-        }
-    } else if (method == "Page.frameStoppedLoading") {
-        if (params.value("frameId", std::string()) == m_mainFrameId)
-            m_loading = false;
-    } else if (method == "Page.frameNavigated") {
-        const json frame = params.value("frame", json::object());
-        if (!frame.contains("parentId"))
-            m_mainFrameId = frame.value("id", m_mainFrameId);
-    } else if (method == "Runtime.bindingCalled") {
-        if (params.value("name", std::string()) != PageScript::NavigateBinding
-            || params.value("executionContextId", -1) != m_context)
-            return;
-        if (params.value("payload", std::string()) == "loading") {
-            m_completeContext = 0;
-        } else if (!m_loading) {
-            m_expecting = true;
-            m_expectingSince = std::chrono::steady_clock::now();
-        }
-    } else if (method == "Page.fileChooserOpened") {
-        if (!m_chooserOpen && QCoreApplication::instance()) {
-            m_chooserOpen = true;
-            m_chooserShown = false;
-            m_chooserNode = params.value("backendNodeId", 0);
-            std::weak_ptr<BrowserPage> weak = weak_from_this();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak] {
-                    if (auto self = weak.lock())
-                        self->showFileChooser();
-                },
-                Qt::QueuedConnection);
-        }
-    } else if (method == "Inspector.detached" || method == "Inspector.targetCrashed") {
-        m_pageGone = true;
-    } else if (method == "Page.javascriptDialogOpening") {
+    PageState::Effect effect;
+    try {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        effect = m_state.apply(method, params, sessionId, std::chrono::steady_clock::now());
+    } catch (const json::exception&) {
+        return; // an event of an unexpected shape: not one the page state needs
+    }
+    switch (effect) {
+    case PageState::Effect::None:
+        return;
+    case PageState::Effect::Changed:
+        break;
+    case PageState::Effect::ChooserOpened: {
+        std::weak_ptr<BrowserPage> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak] {
+                if (auto self = weak.lock())
+                    self->showFileChooser();
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    case PageState::Effect::DialogOpened:
         // A script dialog would block every later call; the program drives
         // pages that show none, so one that appears is closed.
-        lock.unlock();
         try {
             m_connection->post("Page.handleJavaScriptDialog", { { "accept", true } }, m_sessionId);
         } catch (const CdpError&) {
         }
         return;
-    } else {
-        return;
     }
-    lock.unlock();
     m_changed.notify_all();
 }
 
@@ -240,7 +192,7 @@ void BrowserPage::raise(const CdpError& error) const
             HResult::ServerUnavailable);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_pageGone)
+        if (m_state.pageGone())
             throw EOleSysError(QStringLiteral("The browser's page has been closed"), HResult::Disconnected);
     }
     if (error.kind() == CdpError::Kind::Detached)
@@ -268,9 +220,9 @@ json BrowserPage::send(const std::string& method, const json& params)
 void BrowserPage::checkUsable() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closed || !m_connection->isOpen())
+    if (m_state.closed() || !m_connection->isOpen())
         throw EOleSysError(QStringLiteral("The browser is not running any more"), HResult::ServerUnavailable);
-    if (m_pageGone)
+    if (m_state.pageGone())
         throw EOleSysError(QStringLiteral("The browser's page has been closed"), HResult::Disconnected);
 }
 
@@ -279,9 +231,7 @@ bool BrowserPage::busy()
     checkUsable();
     showPendingChooser();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_loading || m_chooserOpen)
-        return true;
-    return m_expecting && std::chrono::steady_clock::now() - m_expectingSince < kExpectNavigationFor;
+    return m_state.busy(std::chrono::steady_clock::now());
 }
 
 void BrowserPage::navigate(const std::string& url)
@@ -289,8 +239,7 @@ void BrowserPage::navigate(const std::string& url)
     checkUsable();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_expecting = true;
-        m_expectingSince = std::chrono::steady_clock::now();
+        m_state.expectNavigation(std::chrono::steady_clock::now());
     }
     // Not waited for: the answer comes only when the new page answers, and
     // the caller polls Busy meanwhile.
@@ -328,9 +277,9 @@ int BrowserPage::currentContext()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait_for(lock, std::chrono::milliseconds(2000),
-            [this] { return m_context != 0 || m_closed || m_pageGone; });
-        if (m_context != 0)
-            return m_context;
+            [this] { return m_state.context() != 0 || m_state.closed() || m_state.pageGone(); });
+        if (m_state.context() != 0)
+            return m_state.context();
     }
     checkUsable();
     // A document without our world (the browser's own error page).
@@ -340,7 +289,7 @@ int BrowserPage::currentContext()
 bool BrowserPage::isCurrent(int contextId) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return contextId != 0 && contextId == m_context;
+    return m_state.isCurrent(contextId);
 }
 
 json BrowserPage::toArgument(const Variant& value) const
@@ -411,7 +360,7 @@ std::vector<int> BrowserPage::takeReleased(int contextId)
 bool BrowserPage::knownComplete(int contextId) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return contextId != 0 && contextId == m_context && contextId == m_completeContext;
+    return m_state.knownComplete(contextId);
 }
 
 namespace {
@@ -487,7 +436,7 @@ MemberChainResult BrowserPage::run(int contextId, const json& root, const std::v
     long startedBefore;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        startedBefore = m_startedCount;
+        startedBefore = m_state.startedCount();
     }
     json result = send("Runtime.callFunctionOn", params);
     if (result.contains("exceptionDetails")) {
@@ -512,8 +461,7 @@ MemberChainResult BrowserPage::run(int contextId, const json& root, const std::v
     const json answer = result.value("result", json::object()).value("value", json::object());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (contextId == m_context)
-            m_completeContext = answer.value("r", std::string()) == "complete" ? contextId : 0;
+        m_state.answered(contextId, answer.value("r", std::string()));
     }
     if (answer.contains("z"))
         return { Variant::Null(), true };
@@ -528,10 +476,7 @@ MemberChainResult BrowserPage::run(int contextId, const json& root, const std::v
         // navigation; until the browser starts loading, Busy stays true.
         if (answer.value("v", false)) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_startedCount == startedBefore && !m_loading) {
-                m_expecting = true;
-                m_expectingSince = std::chrono::steady_clock::now();
-            }
+            m_state.navigationBegun(startedBefore, std::chrono::steady_clock::now());
         }
         return { Variant(), false };
     }
@@ -565,12 +510,11 @@ MemberChainResult BrowserPage::runDocumentChain(const std::vector<MemberStep>& s
             if (e.ErrorCode() != HResult::Disconnected || attempt >= 3)
                 throw;
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_pageGone)
+            if (m_state.pageGone())
                 throw;
             // The document went away under the call; its event may still
             // be on its way.
-            if (m_context == context)
-                m_context = 0;
+            m_state.documentGone(context);
         }
     }
 }
@@ -601,7 +545,7 @@ Variant BrowserPage::invokeDocument(
 void BrowserPage::release(int contextId, int handle)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (contextId == m_context && !m_closed && !m_pageGone)
+    if (m_state.isCurrent(contextId) && !m_state.closed() && !m_state.pageGone())
         m_released.emplace_back(contextId, handle);
     // else: gone with its document
 }
@@ -618,7 +562,7 @@ void BrowserPage::showPendingChooser()
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_chooserOpen || m_chooserShown)
+        if (!m_state.chooserPending())
             return;
     }
     showFileChooser();
@@ -637,10 +581,10 @@ void BrowserPage::showFileChooser()
     int node;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_chooserOpen || m_chooserShown)
+        if (!m_state.chooserPending())
             return;
-        m_chooserShown = true;
-        node = m_chooserNode;
+        m_state.chooserShown();
+        node = m_state.chooserNode();
     }
     std::weak_ptr<BrowserPage> weak = weak_from_this();
     FileChooser::current().open([weak, node](const QString& path) {
@@ -660,6 +604,5 @@ void BrowserPage::fileChosen(int backendNodeId, const QString& path)
         }
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_chooserOpen = false;
-    m_chooserShown = false;
+    m_state.chooserClosed();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/browser/BrowserOptions.h"
 #include "platform/browser/CdpConnection.h"
+#include "platform/browser/PageState.h"
 #include "platform/ole/HResult.h"
 #include "platform/ole/MemberChain.h"
 #include "platform/ole/Variant.h"
@@ -75,15 +76,12 @@ private:
     BrowserPage(std::shared_ptr<CdpConnection> connection, int pid, const BrowserOptions& options);
     void attachFirstPage();
     void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
-    void handleEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
     nlohmann::json send(const std::string& method, const nlohmann::json& params);
     int installWorld();
     MemberChainResult run(int contextId, const nlohmann::json& root, const std::vector<MemberStep>& steps);
     nlohmann::json toArgument(const Variant& value) const;
     Variant toVariant(int contextId, const nlohmann::json& answer);
     std::vector<int> takeReleased(int contextId);
-    // The document of this context has answered "complete" (it stays so
-    // until it begins loading again).
     bool knownComplete(int contextId) const;
     [[noreturn]] void raise(const CdpError& error) const;
     void showFileChooser();
@@ -100,19 +98,8 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    std::string m_mainFrameId;
-    int m_context = 0; // the world of the document shown now; 0 while none
-    int m_completeContext = 0; // m_context once its document has answered "complete"
+    PageState m_state; // fed by the events and by the page's answers
     std::vector<std::pair<int, int>> m_released; // (context, handle) dropped, not yet told
-    bool m_loading = false; // main frame between started and stopped loading
-    bool m_expecting = false; // a navigation asked for or reported, not yet loading
-    std::chrono::steady_clock::time_point m_expectingSince;
-    long m_startedCount = 0;
-    bool m_chooserOpen = false; // the page asked for a file dialog, not yet closed
-    bool m_chooserShown = false; // our dialog for it is up
-    int m_chooserNode = 0; // the file input it is for
-    bool m_pageGone = false;
-    bool m_closed = false;
 };
 
 // Automation error code for a call the browser did not answer in time.
