@@ -279,6 +279,7 @@ bool TMain::readSystemIni(TIniFile*& ini)
     if (!ini->Readable()) { // F4
         fatalBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
             QStringLiteral("続行不可能エラー"));
+        m_systemIniFailureShown = true;
         delete ini;
         ini = nullptr;
         close();
@@ -417,8 +418,9 @@ void TMain::writePricePresets()
                 presetValue(PriceEdits[(row - 1) * 2 + 1]->text()));
         }
     } catch (const std::exception&) {
-        MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
-            QStringLiteral("エラー"), MessageIcon::Warning);
+        if (!m_systemIniFailureShown)
+            MessageBox(QStringLiteral("システム初期化ファイルのオープンに失敗しました。"),
+                QStringLiteral("エラー"), MessageIcon::Warning);
     }
 }
 

@@ -438,6 +438,9 @@ private:
 
     bool m_terminateRequested = false;
     bool m_closed = false;
+    // Start-up told the seller that System.ini cannot be opened: the close
+    // sequence's preset write does not tell it again.
+    bool m_systemIniFailureShown = false;
     bool m_seeThrough = false; // the pictures' pure red is see-through
     std::array<QBitmap, 3> m_masks; // each view's shape
     bool m_manualDrag = false;

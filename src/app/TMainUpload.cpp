@@ -5,6 +5,7 @@
 #include "app/TMain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -16,10 +17,12 @@
 
 #include "app/TMainSteps.h"
 #include "app/TTitleEdit1.h"
+#include "app/commands/ItemWorkbook.h"
 #include "app/commands/PictureUpload.h"
 #include "libs/tolmex/ZQ.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/FileDialog.h"
+#include "platform/vcl/IniFile.h"
 
 namespace {
 
@@ -97,9 +100,30 @@ void TMain::ConnectUploadCommands()
     Image1->installEventFilter(this);
 }
 
+// The picture dialog opens where the pictures are: in the folder of the
+// picture chosen last (kept in System.ini), else in the data folder's
+// "pictures" folder when there is one.
 bool TMain::ExecuteOpenDialog2(const QString& filter, AnsiString& file)
 {
-    return FileDialog::current().chooseOpenFile(AnsiString(), filter, file);
+    AnsiString folder;
+    try {
+        folder = TIniFile(SystemIniPath).ReadString("SYSTEM", "PICTURE_DIR", "");
+    } catch (...) {
+        folder.clear(); // an unreadable file: no folder kept
+    }
+    if (folder.empty() || !QFileInfo(Cp932::toUnicode(folder)).isDir())
+        folder = QFileInfo(Cp932::toUnicode(DataFolder + "pictures")).isDir() ? DataFolder + "pictures/" : "";
+    if (!FileDialog::current().chooseOpenFile(folder, filter, file))
+        return false;
+    try {
+        TIniFile ini(SystemIniPath);
+        const AnsiString chosen = ItemWorkbook::FileFolder(file);
+        if (!chosen.empty() && chosen != ini.ReadString("SYSTEM", "PICTURE_DIR", ""))
+            ini.WriteString("SYSTEM", "PICTURE_DIR", chosen);
+    } catch (...) {
+        // not kept; nothing to tell
+    }
+    return true;
 }
 
 int TMain::ExecuteTitleEdit(AnsiString& title, int limit)

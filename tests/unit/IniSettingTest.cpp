@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -99,7 +99,7 @@ TEST(IniSetting, ShowsEverySectionAndTheSystemKeys)
         file,
         [&](IniSettingDialog& dialog) {
             sections = dialog.SectionCount();
-            bank = dialog.findChild<QTableWidget*>("SECTION2")->item(0, 2)->text();
+            bank = dialog.SectionTable(1)->item(0, 2)->text();
             title = dialog.findChild<QLineEdit*>("SHOUHIN_TITLE")->text();
         },
         "CancelButton");
@@ -138,7 +138,7 @@ TEST(IniSetting, WritesTheDefinitionFormatAndKeepsUnknownKeys)
         d.findChild<QLineEdit*>("BANK_NAME_NUM")->setText("2");
         QTableWidget* banks = d.SectionTable(1);
         setCell(banks, 0, 2, QString::fromUtf8("練習銀行 本店 普通 1111111"));
-        d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
+        d.findChild<QListWidget*>("Sections")->setCurrentRow(1);
         banks->setCurrentCell(0, 0);
         d.AddRow();
         setCell(banks, 1, 0, "BankName2");
@@ -178,7 +178,7 @@ TEST(IniSetting, ValuesWithQuotesSpacesAndMarkupComeBackAsTyped)
     RecordingMessageSink sink;
     ASSERT_EQ(answerWith(file,
                   [&](IniSettingDialog& d) {
-                      d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
+                      d.findChild<QListWidget*>("Sections")->setCurrentRow(1);
                       for (const char* value : values) {
                           d.AddRow();
                           QTableWidget* table = d.SectionTable(1);
@@ -203,7 +203,7 @@ TEST(IniSetting, RemovedRowsAndSectionsLoseOnlyTheirDefinitionKeys)
                   [](IniSettingDialog& d) {
                       d.SectionTable(0)->setCurrentCell(0, 0);
                       d.RemoveRow(); // StartPrice goes, BidOrBuyPrice becomes item 1
-                      d.findChild<QTabWidget*>("Sections")->setCurrentIndex(1);
+                      d.findChild<QListWidget*>("Sections")->setCurrentRow(1);
                       d.RemoveSection();
                   }),
         1);

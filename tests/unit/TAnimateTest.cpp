@@ -1,6 +1,8 @@
 // The bar's animation control with real clip files: the shipped clip, and
 // files that cannot be played, which leave the control empty and stopped
 // without a message.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include "app/TAnimate.h"
+#include "platform/media/AviClip.h"
+#include "tests/support/ClipFile.h"
 #include "tests/support/RecordingMessageSink.h"
 
 namespace {
@@ -85,5 +89,51 @@ TEST(TAnimate, FilesThatCannotBePlayedLeaveItEmptyAndStopped)
     }
     EXPECT_FALSE(animate.SetFileName(folder.filePath(QStringLiteral("missing.avi"))));
     EXPECT_FALSE(animate.Playing());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(TAnimate, PlaysAtMostThirtyFramesASecondWhateverTheHeaderSays)
+{
+    QTemporaryDir folder;
+    const struct {
+        int stated;
+        int interval;
+    } cases[] = {
+        { 6, 167 },
+        { 25, 40 },
+        { 30, 34 },
+        { 31, 34 },
+        { 1000, 34 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stated);
+        const QString path = folder.filePath(QStringLiteral("clip%1.avi").arg(c.stated));
+        ASSERT_TRUE(WriteClipFile(path, 32, 32, 12, c.stated));
+        std::optional<AviClip> clip = AviClip::Load(path);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->FrameCount(), 12);
+        EXPECT_DOUBLE_EQ(clip->FrameRate(), c.stated);
+        EXPECT_EQ(clip->FrameInterval(), c.interval);
+    }
+}
+
+TEST(TAnimate, ClipWhoseDecodedFramesPassSixtyFourMegabytesIsRefused)
+{
+    QTemporaryDir folder;
+    RecordingMessageSink messages;
+    QWidget panel;
+    TAnimate animate(&panel);
+    panel.show();
+    // 512 by 512 pixels hold 1 MB decoded: 64 frames are the most.
+    for (int frames : { 8, 65 }) {
+        SCOPED_TRACE(frames);
+        const QString path = folder.filePath(QStringLiteral("large%1.avi").arg(frames));
+        ASSERT_TRUE(WriteClipFile(path, 512, 512, frames, 15));
+        const bool fits = frames <= 64;
+        EXPECT_EQ(animate.SetFileName(path), fits);
+        animate.SetActive(true);
+        EXPECT_EQ(animate.Playing(), fits);
+        EXPECT_EQ(animate.FrameCount(), fits ? frames : 0);
+    }
     EXPECT_TRUE(messages.messages.empty());
 }

@@ -23,10 +23,12 @@
 #include "libs/quenta/IniSetting.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
+#include "platform/vcl/FileDialog.h"
 #include "platform/vcl/IniFile.h"
 #include "platform/vcl/StringList.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedCurrent.h"
 
 namespace {
 
@@ -317,7 +319,8 @@ TEST_F(StartupFixture, UnreadableSystemIniCannotBeOpened)
     writeLines(dataFile("System.ini"), systemSection());
     QFile::setPermissions(dataFile("System.ini"), QFileDevice::WriteOwner);
     auto main = startUp();
-    ASSERT_GE(messages.messages.size(), 1u);
+    // Told once: the close sequence's preset write fails as well, silently.
+    ASSERT_EQ(messages.messages.size(), 1u) << shown(messages);
     EXPECT_EQ(messages.messages[0].text, QStringLiteral("システム初期化ファイルのオープンに失敗しました。"));
     EXPECT_EQ(messages.messages[0].caption, QStringLiteral("続行不可能エラー"));
 }
@@ -335,7 +338,7 @@ TEST_F(StartupFixture, SystemIniThatIsNoRegularFileCannotBeOpened)
             ASSERT_TRUE(QDir().mkdir(dataFile("System.ini")));
         messages.messages.clear();
         auto main = startUp();
-        ASSERT_GE(messages.messages.size(), 1u);
+        ASSERT_EQ(messages.messages.size(), 1u) << shown(messages);
         EXPECT_EQ(
             messages.messages[0].text, QStringLiteral("システム初期化ファイルのオープンに失敗しました。"));
         EXPECT_EQ(messages.messages[0].caption, QStringLiteral("続行不可能エラー"));
@@ -413,6 +416,46 @@ TEST_F(StartupFixture, PresetThatIsNoWholeNumberStopsTheWriteThere)
     EXPECT_EQ(ini.ReadString("FormInfo1", "BUY_PRICE1", ""), "20");
     EXPECT_EQ(ini.ReadString("FormInfo1", "START_PRICE2", ""), "3") << "the failing key keeps its value";
     EXPECT_EQ(ini.ReadString("FormInfo1", "BUY_PRICE2", ""), "4") << "keys after it are not written";
+}
+
+// The picture dialog answers the file given and notes where it started.
+class PictureDialog : public FileDialog {
+public:
+    bool chooseOpenFile(const AnsiString& folder, const QString&, AnsiString& file) override
+    {
+        startedIn.push_back(folder);
+        file = answer;
+        return !answer.empty();
+    }
+    std::vector<AnsiString> startedIn;
+    AnsiString answer;
+};
+
+TEST_F(StartupFixture, PictureDialogOpensWhereThePicturesAre)
+{
+    writeLines(dataFile("System.ini"), systemSection());
+    auto main = startUp();
+    PictureDialog dialog;
+    ScopedCurrent<FileDialog> useDialog(dialog);
+    const std::string data = QFile::encodeName(dataFile("")).toStdString();
+    QTemporaryDir chosen;
+    const std::string folder = QFile::encodeName(chosen.path()).toStdString() + "/";
+    AnsiString file;
+
+    dialog.answer = folder + "item1.jpg";
+    EXPECT_TRUE(main->ExecuteOpenDialog2(QStringLiteral("JPEG|*.jpg"), file)); // no pictures folder
+    ASSERT_TRUE(QDir().mkpath(dataFile("pictures")));
+    QTemporaryDir gone;
+    TIniFile(systemIni()).WriteString("SYSTEM", "PICTURE_DIR", QFile::encodeName(gone.path()).toStdString());
+    gone.remove();
+    EXPECT_TRUE(main->ExecuteOpenDialog2(QStringLiteral("JPEG|*.jpg"), file)); // the kept one is gone
+    TIniFile(systemIni()).WriteString("SYSTEM", "PICTURE_DIR", folder);
+    dialog.answer.clear();
+    EXPECT_FALSE(main->ExecuteOpenDialog2(QStringLiteral("JPEG|*.jpg"), file)); // cancelled
+
+    EXPECT_EQ(dialog.startedIn, (std::vector<AnsiString> { "", data + "pictures/", folder }));
+    EXPECT_EQ(TIniFile(systemIni()).ReadString("SYSTEM", "PICTURE_DIR", ""), folder);
+    EXPECT_TRUE(messages.messages.empty()) << shown(messages);
 }
 
 TEST(TMainTables, ClosingHourCaptionsAndWindowNames)

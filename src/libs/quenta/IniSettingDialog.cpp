@@ -1,14 +1,17 @@
 #include "libs/quenta/IniSettingDialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabWidget>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +45,11 @@ QString cellText(const QTableWidget* table, int row, int column)
     return item ? item->text() : QString();
 }
 
+QString sectionName(int index)
+{
+    return QStringLiteral("SECTION%1").arg(index + 1);
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -54,7 +62,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* parent)
     : QDialog(parent)
-    , m_sections(new QTabWidget(this))
+    , m_sectionList(new QListWidget(this))
+    , m_table(new QTableWidget(0, 3, this))
+    , m_sections(options.sections)
 {
     setObjectName(QStringLiteral("IniSetting"));
     setWindowTitle(QStringLiteral("オプション設定"));
@@ -71,10 +81,25 @@ IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* 
     }
     layout->addWidget(system);
 
-    m_sections->setObjectName(QStringLiteral("Sections"));
-    for (const FieldsDefineOptions::Section& section : options.sections)
-        addSectionTable(section);
-    layout->addWidget(m_sections, 1);
+    m_sectionList->setObjectName(QStringLiteral("Sections"));
+    m_sectionList->setUniformItemSizes(true);
+    m_sectionList->setMaximumWidth(140);
+    QStringList names;
+    for (int i = 0; i < static_cast<int>(m_sections.size()); ++i)
+        names << sectionName(i);
+    m_sectionList->addItems(names);
+    m_table->setHorizontalHeaderLabels(
+        { QStringLiteral("名前"), QStringLiteral("種類"), QStringLiteral("値") });
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    auto* sections = new QHBoxLayout;
+    sections->addWidget(m_sectionList);
+    sections->addWidget(m_table, 1);
+    layout->addLayout(sections, 1);
+    connect(m_sectionList, &QListWidget::currentRowChanged, this, &IniSettingDialog::showSection);
+    if (m_sections.empty())
+        fillTable();
+    else
+        m_sectionList->setCurrentRow(0);
 
     auto* rows = new QHBoxLayout;
     QPushButton* addRow = button(this, "AddRow", QStringLiteral("行を追加"));
@@ -105,63 +130,87 @@ IniSettingDialog::IniSettingDialog(const FieldsDefineOptions& options, QWidget* 
     resize(640, 560);
 }
 
-QTableWidget* IniSettingDialog::addSectionTable(const FieldsDefineOptions::Section& definitions)
+void IniSettingDialog::showSection(int index)
 {
-    auto* table = new QTableWidget(static_cast<int>(definitions.size()), 3, m_sections);
-    table->setHorizontalHeaderLabels(
-        { QStringLiteral("名前"), QStringLiteral("種類"), QStringLiteral("値") });
-    table->horizontalHeader()->setStretchLastSection(true);
+    if (index == m_shown)
+        return;
+    if (m_shown >= 0 && m_shown < SectionCount())
+        m_sections[m_shown] = tableContents();
+    m_shown = index;
+    fillTable();
+}
+
+void IniSettingDialog::fillTable()
+{
+    m_table->setRowCount(0);
+    m_table->setEnabled(m_shown >= 0);
+    m_table->setObjectName(m_shown >= 0 ? sectionName(m_shown) : QString());
+    if (m_shown < 0)
+        return;
+    const FieldsDefineOptions::Section& definitions = m_sections[m_shown];
+    m_table->setRowCount(static_cast<int>(definitions.size()));
     for (int row = 0; row < static_cast<int>(definitions.size()); ++row) {
         const FieldsDefineOptions::Definition& d = definitions[row];
-        table->setItem(row, NameColumn, new QTableWidgetItem(d.name));
-        table->setItem(row, TypeColumn, new QTableWidgetItem(d.type));
-        table->setItem(row, ValueColumn, new QTableWidgetItem(d.value));
-    }
-    m_sections->addTab(table, QString());
-    renumberTabs();
-    return table;
-}
-
-void IniSettingDialog::renumberTabs()
-{
-    for (int i = 0; i < m_sections->count(); ++i) {
-        QString name = QStringLiteral("SECTION%1").arg(i + 1);
-        m_sections->setTabText(i, name);
-        m_sections->widget(i)->setObjectName(name);
+        m_table->setItem(row, NameColumn, new QTableWidgetItem(d.name));
+        m_table->setItem(row, TypeColumn, new QTableWidgetItem(d.type));
+        m_table->setItem(row, ValueColumn, new QTableWidgetItem(d.value));
     }
 }
 
-QTableWidget* IniSettingDialog::SectionTable(int index) const
+FieldsDefineOptions::Section IniSettingDialog::tableContents() const
 {
-    return qobject_cast<QTableWidget*>(m_sections->widget(index));
+    FieldsDefineOptions::Section section;
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        section.push_back({ cellText(m_table, row, NameColumn).trimmed(),
+            cellText(m_table, row, TypeColumn).trimmed(), cellText(m_table, row, ValueColumn) });
+    return section;
+}
+
+QTableWidget* IniSettingDialog::SectionTable(int index)
+{
+    if (index < 0 || index >= SectionCount())
+        return nullptr;
+    m_sectionList->setCurrentRow(index);
+    return m_table;
 }
 
 int IniSettingDialog::SectionCount() const
 {
-    return m_sections->count();
+    return static_cast<int>(m_sections.size());
 }
 
 void IniSettingDialog::AddSection()
 {
-    m_sections->setCurrentWidget(addSectionTable({}));
+    m_sections.emplace_back();
+    m_sectionList->addItem(sectionName(SectionCount() - 1));
+    m_sectionList->setCurrentRow(SectionCount() - 1);
 }
 
 void IniSettingDialog::RemoveSection()
 {
-    int current = m_sections->currentIndex();
+    const int current = m_shown;
     if (current < 0)
         return;
-    QWidget* table = m_sections->widget(current);
-    m_sections->removeTab(current);
-    delete table;
-    renumberTabs();
+    // The table's rows go with their section; the one that takes its
+    // place in the list is shown.
+    m_sections.erase(m_sections.begin() + current);
+    const int next = std::min(current, SectionCount() - 1);
+    {
+        QSignalBlocker quiet(m_sectionList);
+        delete m_sectionList->takeItem(current);
+        for (int i = current; i < SectionCount(); ++i)
+            m_sectionList->item(i)->setText(sectionName(i));
+        m_sectionList->setCurrentRow(next);
+    }
+    m_shown = next;
+    fillTable();
 }
 
 void IniSettingDialog::AddRow()
 {
-    QTableWidget* table = SectionTable(m_sections->currentIndex());
-    if (!table)
-        table = SectionTable(m_sections->indexOf(addSectionTable({})));
+    if (m_shown < 0)
+        AddSection();
+    QTableWidget* table = m_table;
     int row = table->currentRow() >= 0 ? table->currentRow() + 1 : table->rowCount();
     table->insertRow(row);
     table->setItem(row, NameColumn, new QTableWidgetItem);
@@ -172,8 +221,8 @@ void IniSettingDialog::AddRow()
 
 void IniSettingDialog::RemoveRow()
 {
-    QTableWidget* table = SectionTable(m_sections->currentIndex());
-    if (!table || table->rowCount() == 0)
+    QTableWidget* table = m_table;
+    if (m_shown < 0 || table->rowCount() == 0)
         return;
     int row = table->currentRow() >= 0 ? table->currentRow() : table->rowCount() - 1;
     table->removeRow(row);
@@ -184,14 +233,9 @@ FieldsDefineOptions IniSettingDialog::Options() const
     FieldsDefineOptions options;
     for (const QLineEdit* edit : m_systemEdits)
         options.system.push_back(edit->text().trimmed());
-    for (int i = 0; i < SectionCount(); ++i) {
-        const QTableWidget* table = SectionTable(i);
-        FieldsDefineOptions::Section section;
-        for (int row = 0; row < table->rowCount(); ++row)
-            section.push_back({ cellText(table, row, NameColumn).trimmed(),
-                cellText(table, row, TypeColumn).trimmed(), cellText(table, row, ValueColumn) });
-        options.sections.push_back(section);
-    }
+    options.sections = m_sections;
+    if (m_shown >= 0)
+        options.sections[m_shown] = tableContents();
     return options;
 }
 

@@ -44,11 +44,17 @@ bool isAlive(int pid)
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The profile's settings before the browser first reads them: it offers
-// to save no password and stores none (the program types the stored one
-// itself), fills no forms of its own, offers no translation of the
-// Japanese pages and asks no first-run or default-browser question.
+// The languages the browser speaks and asks the pages for.
+const char* const kLanguage = "ja";
+const char* const kAcceptLanguages = "ja,en-US;q=0.8,en;q=0.6";
+
+// The profile's settings before the browser first reads them: it asks for
+// Japanese pages, offers to save no password and stores none (the program
+// types the stored one itself), fills no forms of its own, offers no
+// translation of the Japanese pages and asks no first-run or
+// default-browser question.
 const char* const kProfilePreferences = R"({
+  "intl": { "accept_languages": "ja,en-US,en", "selected_languages": "ja,en-US,en" },
   "credentials_enable_service": false,
   "credentials_enable_autosignin": false,
   "profile": {
@@ -78,15 +84,28 @@ std::vector<std::string> ChromiumProcess::Arguments(
     const BrowserOptions& options, const std::string& profileDir)
 {
     std::vector<std::string> args = {
-        options.chromiumPath, "--user-data-dir=" + profileDir, "--remote-debugging-port=0",
-        "--remote-allow-origins=http://127.0.0.1", "--no-first-run", "--no-default-browser-check",
-        "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-default-apps", "--disable-extensions", "--disable-breakpad",
-        "--disable-client-side-phishing-detection", "--disable-domain-reliability",
+        options.chromiumPath,
+        "--user-data-dir=" + profileDir,
+        "--remote-debugging-port=0",
+        "--remote-allow-origins=http://127.0.0.1",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-default-apps",
+        "--disable-extensions",
+        "--disable-breakpad",
+        "--disable-client-side-phishing-detection",
+        "--disable-domain-reliability",
         "--disable-features=BackForwardCache,Translate,MediaRouter,OptimizationHints,"
         "AutofillServerCommunication",
-        "--password-store=basic", "--metrics-recording-only",
+        "--password-store=basic",
+        "--metrics-recording-only",
         "--test-type", // no warning bar over the page for the flags below
+        std::string("--lang=") + kLanguage,
+        std::string("--accept-lang=") + kAcceptLanguages,
     };
     if (geteuid() == 0)
         args.push_back("--no-sandbox");
@@ -99,23 +118,50 @@ std::vector<std::string> ChromiumProcess::Arguments(
     return args;
 }
 
-void ChromiumProcess::removeStaleProfiles(const std::string& root) const
+bool ChromiumProcess::ProfileInUse(const std::string& profileDir)
 {
-    // Profiles of browsers that have ended, older than a minute (a browser
-    // still starting has no port file yet).
+    int pid = 0;
+    std::ifstream(profileDir + "/" + kPidFile) >> pid;
+    if (!isAlive(pid))
+        return false;
+    // The process of that number is the browser of this profile, not one
+    // that took the number after it (a reboot, a long time).
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    if (!in)
+        return true; // cannot tell: left alone
+    const std::string option = "--user-data-dir=";
+    std::string argument;
+    std::error_code error;
+    while (std::getline(in, argument, '\0'))
+        if (argument.rfind(option, 0) == 0
+            && fs::equivalent(argument.substr(option.size()), profileDir, error))
+            return true;
+    return false;
+}
+
+void ChromiumProcess::RemoveStaleProfiles(const std::string& root)
+{
     std::error_code error;
     auto now = fs::file_time_type::clock::now();
     for (const auto& entry : fs::directory_iterator(root, error)) {
         if (!entry.is_directory(error))
             continue;
-        int pid = 0;
-        std::ifstream in(entry.path() / kPidFile);
-        in >> pid;
-        if (isAlive(pid))
+        const std::string dir = entry.path().string();
+        if (ProfileInUse(dir))
             continue;
-        auto written = fs::last_write_time(entry.path(), error);
-        if (!error && now - written > std::chrono::minutes(1))
-            fs::remove_all(entry.path(), error);
+        // A folder without a process file may belong to a browser that
+        // another start is starting now; it goes once it is a minute old.
+        if (!fs::exists(entry.path() / kPidFile, error)) {
+            auto written = fs::last_write_time(entry.path(), error);
+            if (error || now - written < std::chrono::minutes(1))
+                continue;
+        }
+        // A browser that was killed leaves its single-instance socket in a
+        // folder of the temporary folder, named by a link in its profile.
+        fs::path socket = fs::read_symlink(entry.path() / "SingletonSocket", error);
+        if (!error && socket.parent_path().filename().string().rfind("org.chromium.Chromium.", 0) == 0)
+            fs::remove_all(socket.parent_path(), error);
+        fs::remove_all(entry.path(), error);
     }
 }
 
@@ -124,8 +170,8 @@ ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
     const std::string root = options.resolvedProfileRoot();
     std::error_code error;
     fs::create_directories(root, error);
-    removeStaleProfiles(root);
-    const std::string profileDir = root + "/" + newProfileName();
+    RemoveStaleProfiles(root);
+    const std::string profileDir = (fs::path(root) / newProfileName()).string();
     if (!fs::create_directories(profileDir, error))
         throw std::runtime_error("cannot make the browser profile folder " + profileDir);
     writeProfilePreferences(profileDir);
@@ -135,6 +181,13 @@ ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The browser takes its interface language from the environment as
+    // well, whatever the machine's own locale is.
+    std::vector<std::string> environment = LanguageEnvironment(environ);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string log = profileDir + "/chromium.log";
     const bool dieWithParent = options.dieWithParent;
 
@@ -156,7 +209,7 @@ ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
             dup2(devnull, 0);
             close(devnull);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     m_pid = pid;
@@ -180,6 +233,16 @@ ChromiumProcess::ChromiumProcess(const BrowserOptions& options)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_endpoint.pid = pid;
+}
+
+std::vector<std::string> ChromiumProcess::LanguageEnvironment(char** environment)
+{
+    std::vector<std::string> result;
+    for (char** e = environment; e && *e; ++e)
+        if (std::strncmp(*e, "LANGUAGE=", 9) != 0)
+            result.emplace_back(*e);
+    result.push_back(std::string("LANGUAGE=") + kLanguage);
+    return result;
 }
 
 ChromiumProcess::~ChromiumProcess()

@@ -33,6 +33,8 @@ public:
 
     // The arguments the browser is started with (the program first).
     static std::vector<std::string> Arguments(const BrowserOptions& options, const std::string& profileDir);
+    // The browser's environment: the given one, its language Japanese.
+    static std::vector<std::string> LanguageEnvironment(char** environment);
     // Endpoints named by the profile folders under the root, oldest first.
     // Files that no live browser stands behind are included; callers try
     // to connect.
@@ -45,9 +47,14 @@ public:
     // zombie is left behind; returns at once for any other process.
     static void Reap(int pid, int timeoutMs);
 
-private:
-    void removeStaleProfiles(const std::string& root) const;
+    // True while the browser of this profile folder runs.
+    static bool ProfileInUse(const std::string& profileDir);
+    // Removes the profile folders under the root whose browser has ended
+    // (quit, killed or crashed), so each start leaves at most the one of
+    // the last browser behind.
+    static void RemoveStaleProfiles(const std::string& root);
 
+private:
     DevToolsEndpoint m_endpoint;
     int m_pid = 0;
     bool m_owned = true;

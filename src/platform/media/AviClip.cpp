@@ -98,7 +98,8 @@ QImage toPicture(const AVFrame& frame, Scaler& scaler)
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Decodes every frame the decoder gives for `packet` (null: the end) into `frames`.
+// Decodes every frame the decoder gives for `packet` (null: the end) into
+// `frames`; false when the clip cannot be decoded or grows past the limits.
 bool drain(AVCodecContext& codec, const AVPacket* packet, Scaler& scaler, std::vector<QImage>& frames)
 {
     if (avcodec_send_packet(&codec, packet) < 0)
@@ -114,6 +115,9 @@ bool drain(AVCodecContext& codec, const AVPacket* packet, Scaler& scaler, std::v
             return false;
         QImage picture = toPicture(*frame, scaler);
         if (picture.isNull())
+            return false;
+        const qint64 held = frames.empty() ? 0 : frames.front().sizeInBytes() * qint64(frames.size());
+        if (held + picture.sizeInBytes() > AviClip::MaxDecodedBytes)
             return false;
         frames.push_back(std::move(picture));
     }
@@ -132,6 +136,10 @@ std::optional<AviClip> AviClip::Load(const QString& path)
     AVStream* stream = format->streams[index];
     Codec codec = openDecoder(*stream->codecpar);
     if (!codec)
+        return std::nullopt;
+    // A clip that says beforehand it is too large is refused undecoded.
+    const qint64 frameBytes = qint64(stream->codecpar->width) * stream->codecpar->height * 4;
+    if (stream->nb_frames > 0 && stream->nb_frames * frameBytes > MaxDecodedBytes)
         return std::nullopt;
 
     AviClip clip;
@@ -156,7 +164,9 @@ std::optional<AviClip> AviClip::Load(const QString& path)
 
 int AviClip::FrameInterval() const
 {
-    return std::max(1, int(std::lround(1000.0 / m_frameRate)));
+    const int shortest = (1000 + MaxPlayRate - 1) / MaxPlayRate;
+    const double stated = 1000.0 / m_frameRate;
+    return stated < shortest ? shortest : int(std::min(stated, 3600000.0) + 0.5);
 }
 
 QSize AviClip::Size() const

@@ -19,7 +19,8 @@ public:
     int FrameCount() const { return int(m_frames.size()); }
     // Frames per second as the file states them.
     double FrameRate() const { return m_frameRate; }
-    // Milliseconds each frame stays on screen (at least 1).
+    // Milliseconds each frame stays on screen: as the file states, but
+    // never more than MaxPlayRate frames a second.
     int FrameInterval() const;
     const QImage& Frame(int index) const { return m_frames.at(size_t(index)); }
     QSize Size() const;
@@ -27,6 +28,10 @@ public:
     // Clips larger than this are refused rather than held in memory.
     static constexpr int MaxFrames = 1000;
     static constexpr int MaxSide = 1024;
+    static constexpr qint64 MaxDecodedBytes = 64 * 1024 * 1024;
+    // A pointing animation needs no more; a header asking for more would
+    // only keep the bar busy repainting.
+    static constexpr int MaxPlayRate = 30;
 
 private:
     AviClip() = default;

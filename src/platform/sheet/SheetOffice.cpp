@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -139,6 +140,43 @@ std::string emptyTempFolder(const std::string& profile)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder.toStdString();
+}
+
+// The office speaks Japanese: its interface language is set in the
+// profile's own settings (kept when the profile is new or was used
+// before), as the seller would set it in the office's options.
+void setInterfaceLanguage(const std::string& profile)
+{
+    const QString folder = QString::fromStdString(profile + "/user");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/registrymodifications.xcu"));
+    const QByteArray item = "<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
+                            "<prop oor:name=\"UILocale\" oor:op=\"fuse\"><value>ja</value></prop></item>";
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly)) {
+        text = file.readAll();
+        file.close();
+    }
+    if (text.contains(item))
+        return;
+    const QByteArray end = "</oor:items>";
+    if (!text.contains(end)) {
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            + end + "\n";
+    }
+    // Another language chosen before gives way to Japanese.
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeIf([](const QByteArray& line) {
+        return line.contains(
+            "oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"UILocale\"");
+    });
+    text = lines.join('\n');
+    text.insert(text.lastIndexOf(end), item + "\n");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qWarning("Kiotu: cannot set the office's language in %s", profile.c_str());
 }
 
 // The program's environment with TMPDIR naming folder.
@@ -293,6 +331,7 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
     std::string profile = takeProfile(base, impl->profileLock);
     impl->profileDir = profile;
     impl->tempDir = emptyTempFolder(profile);
+    setInterfaceLanguage(profile);
     impl->profileUrl = Uno::toQString(Uno::fileUrl(QString::fromStdString(profile))).toStdString();
     impl->pipeName = uniquePipeName();
     impl->pid = spawnOffice(*impl);
