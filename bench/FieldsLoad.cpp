@@ -96,8 +96,13 @@ int main(int argc, char** argv)
     ScopedDataFolder data;
     const std::string path = data.path() + "FieldsDefine.ini";
     RecordingMessageSink messages;
-    std::printf("%12s %10s %14s %16s\n", "definitions", "sections", "load (ms)", "dialog (ms)");
+    // "clip" as the argument: the animation only.
+    const bool clipOnly = argc > 1 && std::string(argv[1]) == "clip";
+    if (!clipOnly)
+        std::printf("%12s %10s %14s %16s\n", "definitions", "sections", "load (ms)", "dialog (ms)");
     for (int definitions : { 1000, 2500, 5000, 10000 }) {
+        if (clipOnly)
+            break;
         for (int sections : { 10, definitions }) {
             writeDefinitions(path, definitions, sections);
             double load = medianMs(5, [] {
