@@ -2,7 +2,6 @@
 
 #include <clocale>
 
-#include "platform/ole/OleError.h"
 #include "platform/vcl/Dialogs.h"
 
 JapaneseQtLocale::JapaneseQtLocale()
@@ -43,10 +42,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 void TApplication::ShowException(const std::exception* error)
 {
-    QString text;
-    if (auto* ole = dynamic_cast<const EOleError*>(error))
-        text = ole->Message();
-    else if (error)
-        text = QString::fromUtf8(error->what());
-    MessageBox(text, ApplicationTitle(), MessageIcon::Error);
+    ShowUncaughtError(error);
 }

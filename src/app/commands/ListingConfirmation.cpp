@@ -205,9 +205,7 @@ void ListingConfirmation::ExhibitClick()
     } catch (const std::exception& error) {
         if (m_agreePresses == presses) {
             // Nothing was pressed: shown as any uncaught error is.
-            const auto* ole = dynamic_cast<const EOleError*>(&error);
-            MessageBox(ole ? ole->Message() : QString::fromLocal8Bit(error.what()), ApplicationTitle(),
-                MessageIcon::Error);
+            ShowUncaughtError(&error);
             m_bar.EnableControls(true);
             return;
         }

@@ -5,7 +5,6 @@
 #include "app/commands/BrowserFailure.h"
 #include "app/commands/TShuppinFields.h"
 #include "automation/IECtrl.h"
-#include "platform/ole/OleError.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Windows.h"
 
@@ -18,14 +17,6 @@ bool isPreviewAddress(const AnsiString& url)
 {
     std::size_t at = url.find("preview");
     return at != AnsiString::npos && at + 7 == url.size();
-}
-
-// The class library's default display of an error that no caller caught.
-void showUncaughtError(const std::exception& error)
-{
-    const auto* ole = dynamic_cast<const EOleError*>(&error);
-    QString text = ole ? ole->Message() : QString::fromLocal8Bit(error.what());
-    MessageBox(text, ApplicationTitle(), MessageIcon::Error);
 }
 
 } // namespace
@@ -47,7 +38,7 @@ void ListingFill::SetShuppinClick()
         // What the class library's default handler does with an error
         // that no caller caught (a browser gone in the middle of a fill),
         // and the bar is given back.
-        showUncaughtError(error);
+        ShowUncaughtError(&error);
         m_bar.EnableControls(true);
     }
 }

@@ -8,7 +8,6 @@
 #include "app/commands/TUploadPic.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
-#include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StringList.h"
@@ -20,14 +19,6 @@ namespace {
 void message(const char* utf8)
 {
     ShowMessage(QString::fromUtf8(utf8));
-}
-
-// The class library's default display of an error that no caller caught.
-void showUncaughtError(const std::exception& error)
-{
-    const auto* ole = dynamic_cast<const EOleError*>(&error);
-    QString text = ole ? ole->Message() : QString::fromLocal8Bit(error.what());
-    MessageBox(text, ApplicationTitle(), MessageIcon::Error);
 }
 
 // A cell's text without retry or message; a cell that cannot be read
@@ -73,7 +64,7 @@ void PictureUpload::UploadButtonClick()
     } catch (const std::exception& error) {
         // An automation error a named-element call let through: shown as
         // the class library shows such errors, and the bar is given back.
-        showUncaughtError(error);
+        ShowUncaughtError(&error);
     }
     m_bar.EnableControls(true);
 }

@@ -48,15 +48,6 @@ bool confirmed(const QString& text, const QString& caption)
     return MessageBox(text, caption, MessageIcon::Information, MessageButtons::YesNo) == IDYES;
 }
 
-// What the class library's default handler shows for an error no caller
-// caught.
-void showUncaught(const std::exception& error)
-{
-    const auto* ole = dynamic_cast<const EOleError*>(&error);
-    MessageBox(
-        ole ? ole->Message() : QString::fromLocal8Bit(error.what()), ApplicationTitle(), MessageIcon::Error);
-}
-
 // The error says the browser has gone (closed, killed, disconnected).
 const EOleSysError* browserGone(const std::exception& error)
 {
@@ -120,7 +111,7 @@ void Relisting::GoReShuppinClick()
     try {
         result = openUnsoldList();
     } catch (const std::exception& error) {
-        showUncaught(error);
+        ShowUncaughtError(&error);
     }
     releaseAfterList(result);
 }
@@ -292,7 +283,7 @@ void Relisting::endRun()
     try {
         result = openUnsoldList();
     } catch (const std::exception& error) {
-        showUncaught(error);
+        ShowUncaughtError(&error);
     }
     m_bar.ShowStopButton(false);
     releaseAfterList(result);
@@ -358,7 +349,7 @@ void Relisting::ReShuppinAllClick()
             m.Browser.ErrorMessage = gone->Message();
             m_bar.HandleBrowserFailure();
         } else {
-            showUncaught(error);
+            ShowUncaughtError(&error);
         }
         return;
     }
@@ -392,7 +383,7 @@ void Relisting::ReShuppinAllClick()
         // A browser that has gone is told about by the end of the run,
         // whose list page then fails the same way (and starts it again).
         if (!browserGone(error))
-            showUncaught(error);
+            ShowUncaughtError(&error);
     }
     endRun();
 }
