@@ -124,7 +124,7 @@ int IECtrl::GetDocument()
     try {
         Document = IE.OlePropertyGet("Document");
     } catch (const EOleSysError& error) {
-        record(error);
+        RecordError(error);
         return -99;
     }
     return 0;
@@ -137,7 +137,7 @@ int IECtrl::Navigate(const AnsiString& url)
         IE.OleProcedure("Navigate2", Text(url));
         return WaitBusy(60);
     } catch (const EOleSysError& error) {
-        record(error);
+        RecordError(error);
         return -99;
     }
 }
@@ -149,7 +149,7 @@ int IECtrl::NavigateComplete(const AnsiString& url)
         IE.OleProcedure("Navigate2", Text(url));
         return WaitComplete(60);
     } catch (const EOleSysError& error) {
-        record(error);
+        RecordError(error);
         return -99;
     }
 }
@@ -252,7 +252,7 @@ void IECtrl::GetWindowPlace(HWND window, int& height, int& width, int& top, int&
     height = static_cast<int>(r.bottom - r.top);
 }
 
-void IECtrl::record(const EOleSysError& error)
+void IECtrl::RecordError(const EOleSysError& error)
 {
     ErrorCode = error.ErrorCode();
     ErrorMessage = error.Message();
@@ -372,7 +372,7 @@ int IECtrl::GetElementsByTagName(const char* tag)
         if (Elements.IsNull())
             return -1;
     } catch (const EOleSysError& error) {
-        record(error);
+        RecordError(error);
         return -99;
     }
     return WaitComplete(10);
@@ -485,7 +485,7 @@ bool IECtrl::ExistsByName(const char* name)
         Steps steps = { MemberStep::call("getElementsByName", { Text(name) }), MemberStep::get("length") };
         return RunMemberChain(Document, steps).value.ToInt() > 0;
     } catch (const EOleSysError& error) {
-        record(error);
+        RecordError(error);
         return false;
     }
 }

@@ -93,6 +93,10 @@ public:
     AnsiString GetParentNodeName(const Variant& node, Variant& parent);
     int GetNextSibling(const Variant& node, Variant& next);
 
+    // Records an automation error in ErrorCode and ErrorMessage, as a call
+    // that caught it does; for a command that caught it itself.
+    void RecordError(const EOleSysError& error);
+
     Variant IE; // the browser window object; empty while detached
     Variant Document; // the document fetched by GetDocument
     Variant Reserved; // never read or written
@@ -103,7 +107,6 @@ public:
 private:
     int wait(int seconds, bool untilComplete);
     int storeElements(const char* method, const char* argument);
-    void record(const EOleSysError& error);
 };
 
 // The lower-cased copy of text (locale-aware, through UTF-16).

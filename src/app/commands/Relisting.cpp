@@ -345,8 +345,7 @@ void Relisting::ReShuppinAllClick()
         m_bar.EnableControls(true);
         if (const EOleSysError* gone = browserGone(error)) {
             // told and started again as a failed navigation would be
-            m.Browser.ErrorCode = gone->ErrorCode();
-            m.Browser.ErrorMessage = gone->Message();
+            m.Browser.RecordError(*gone);
             m_bar.HandleBrowserFailure();
         } else {
             ShowUncaughtError(&error);
