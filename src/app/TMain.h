@@ -21,9 +21,11 @@ class AccountLogin;
 class CategoryNavigation;
 class ClosingLists;
 class ItemWorkbook;
+class ListingConfirmation;
 class ListingFill;
 class PictureUpload;
 class Relisting;
+class TitleCollection;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -302,9 +304,7 @@ public:
     // workbook (see TitleCollection).
     void ShuppinCollectionClick(TObject* Sender = nullptr);
     void ConnectCollectionCommands();
-    std::shared_ptr<class TitleCollection> m_titleCollection;
-    std::shared_ptr<class TMainCollectionBar> m_collectionBar;
-    class TitleCollection& titleCollection();
+    TitleCollection& titleCollection();
 
     // -- upload commands
     // The upload of the next pictures with the row's title, description
@@ -337,9 +337,7 @@ public:
     // The identifier of the auction the completion page links to ("" when
     // not found), and its item address.
     AnsiString ReadListedAuction(AnsiString& address);
-    std::shared_ptr<class ListingConfirmation> m_listingConfirmation;
-    std::shared_ptr<class TMainConfirmationBar> m_confirmationBar;
-    class ListingConfirmation& listingConfirmation();
+    ListingConfirmation& listingConfirmation();
 
     // ---- the areas of the bar (src/app/commands), made at first use; the
     // handlers above forward to them
@@ -435,6 +433,10 @@ private:
     std::shared_ptr<BarSteps> m_uploadBar;
     std::shared_ptr<RelistPricePanel> m_relistPricePanel;
     std::shared_ptr<RelistPricePanel::Bar> m_pricePanelBar;
+    std::shared_ptr<TitleCollection> m_titleCollection;
+    std::shared_ptr<BarSteps> m_collectionBar;
+    std::shared_ptr<ListingConfirmation> m_listingConfirmation;
+    std::shared_ptr<BarSteps> m_confirmationBar;
 
     bool m_terminateRequested = false;
     bool m_closed = false;

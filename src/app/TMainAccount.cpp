@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include "app/AreaMembers.h"
 #include "app/TMainSteps.h"
 #include "app/TYahooIDDialog1.h"
 #include "app/commands/AccountLogin.h"
@@ -24,14 +25,18 @@ public:
     }
 };
 
+AccountLogin::Members AccountLoginMembers(TMain& main)
+{
+    return { main.Browser, main.BrowserAttached, main.BrowserWnd, main.SystemValues, main.SystemIniPath,
+        main.DataFolder };
+}
+
 AccountLogin& TMain::account()
 {
     if (!m_account) {
         auto bar = std::make_shared<TMainAccountBar>(*this);
         m_accountBar = bar;
-        m_account = std::make_shared<AccountLogin>(AccountLogin::Members { Browser, BrowserAttached,
-                                                       BrowserWnd, SystemValues, SystemIniPath, DataFolder },
-            *bar);
+        m_account = std::make_shared<AccountLogin>(AccountLoginMembers(*this), *bar);
     }
     return *m_account;
 }

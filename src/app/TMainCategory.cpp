@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/AreaMembers.h"
 #include "app/TCategory.h"
 #include "app/TMainSteps.h"
 #include "app/commands/CategoryNavigation.h"
@@ -45,14 +46,18 @@ public:
     }
 };
 
+CategoryNavigation::Members CategoryNavigationMembers(TMain& main)
+{
+    return { main.Browser, main.BrowserWnd, main.SystemValues, main.LastCategory, main.SendKey,
+        *main.Timer2 };
+}
+
 CategoryNavigation& TMain::categoryNavigation()
 {
     if (!m_categoryNavigation) {
         auto bar = std::make_shared<TMainCategoryBar>(*this);
         m_categoryBar = bar;
-        m_categoryNavigation = std::make_shared<CategoryNavigation>(
-            CategoryNavigation::Members { Browser, BrowserWnd, SystemValues, LastCategory, SendKey, *Timer2 },
-            *bar);
+        m_categoryNavigation = std::make_shared<CategoryNavigation>(CategoryNavigationMembers(*this), *bar);
     }
     return *m_categoryNavigation;
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "app/AreaMembers.h"
 #include "app/TMain.h"
 #include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
@@ -23,13 +24,17 @@ public:
     bool GetSpecialFolder(int csidl, char* path) override { return m_main.GetSpecialFolder(csidl, path); }
 };
 
+TitleCollection::Members TitleCollectionMembers(TMain& main)
+{
+    return { main.Excel, main.ExcelOpen, main.Browser, main.BrowserWnd, main.SystemValues, main.CurrentRow };
+}
+
 TitleCollection& TMain::titleCollection()
 {
     if (!m_titleCollection) {
-        m_collectionBar = std::make_shared<TMainCollectionBar>(*this);
-        m_titleCollection = std::make_shared<TitleCollection>(
-            TitleCollection::Members { Excel, ExcelOpen, Browser, BrowserWnd, SystemValues, CurrentRow },
-            *m_collectionBar);
+        auto bar = std::make_shared<TMainCollectionBar>(*this);
+        m_collectionBar = bar;
+        m_titleCollection = std::make_shared<TitleCollection>(TitleCollectionMembers(*this), *bar);
     }
     return *m_titleCollection;
 }

@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 
+#include "app/AreaMembers.h"
 #include "app/TMain.h"
 #include "app/TMainSteps.h"
 #include "app/commands/BrowserFailure.h"
@@ -32,14 +33,19 @@ public:
     int NextPictureIndex() override { return m_main.UploadPic ? m_main.UploadPic->NextIndex : 0; }
 };
 
+ListingConfirmation::Members ListingConfirmationMembers(TMain& main)
+{
+    return { main.Browser, main.Excel, main.ExcelOpen, main.CurrentRow, main.StartRow, main.IdColumn,
+        main.PreviewFile };
+}
+
 ListingConfirmation& TMain::listingConfirmation()
 {
     if (!m_listingConfirmation) {
-        m_confirmationBar = std::make_shared<TMainConfirmationBar>(*this);
+        auto bar = std::make_shared<TMainConfirmationBar>(*this);
+        m_confirmationBar = bar;
         m_listingConfirmation
-            = std::make_shared<ListingConfirmation>(ListingConfirmation::Members { Browser, Excel, ExcelOpen,
-                                                        CurrentRow, StartRow, IdColumn, PreviewFile },
-                *m_confirmationBar);
+            = std::make_shared<ListingConfirmation>(ListingConfirmationMembers(*this), *bar);
     }
     return *m_listingConfirmation;
 }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/AreaMembers.h"
 #include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
 #include "app/commands/ClosingLists.h"
@@ -130,15 +131,25 @@ public:
     int SwayIndex() override { return m_main.TimeSway->ItemIndex(); }
 };
 
+ClosingLists::Members ClosingListsMembers(TMain& main)
+{
+    return { main.Slots, main.ClosingDateCount, main.SwayState, *main.Timer3 };
+}
+
 ClosingLists& TMain::closingLists()
 {
     if (!m_closingLists) {
         auto bar = std::make_shared<TMainClosingBar>(*this);
         m_closingBar = bar;
-        m_closingLists = std::make_shared<ClosingLists>(
-            ClosingLists::Members { Slots, ClosingDateCount, SwayState, *Timer3 }, *bar);
+        m_closingLists = std::make_shared<ClosingLists>(ClosingListsMembers(*this), *bar);
     }
     return *m_closingLists;
+}
+
+ListingFill::Members ListingFillMembers(TMain& main)
+{
+    return { main.Browser, main.BrowserWnd, main.ShuppinFields, main.PriceColumn, main.CurrentRow,
+        main.StartRow, main.ViewState };
 }
 
 ListingFill& TMain::listingFill()
@@ -146,10 +157,7 @@ ListingFill& TMain::listingFill()
     if (!m_listingFill) {
         auto bar = std::make_shared<TMainListingBar>(*this);
         m_listingBar = bar;
-        m_listingFill
-            = std::make_shared<ListingFill>(ListingFill::Members { Browser, BrowserWnd, ShuppinFields,
-                                                PriceColumn, CurrentRow, StartRow, ViewState },
-                *bar);
+        m_listingFill = std::make_shared<ListingFill>(ListingFillMembers(*this), *bar);
     }
     return *m_listingFill;
 }

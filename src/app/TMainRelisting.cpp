@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/AreaMembers.h"
 #include "app/TMain.h"
 #include "app/TMainSteps.h"
 #include "app/TRadioGroup.h"
@@ -81,13 +82,17 @@ private:
     TMain& m_main;
 };
 
+Relisting::Members RelistingMembers(TMain& main)
+{
+    return { main.Browser, main.ViewState, main.SystemValues, main.DoneIDs, main.DoneCount, main.StopBulk };
+}
+
 Relisting& TMain::relisting()
 {
     if (!m_relisting) {
         auto bar = std::make_shared<TMainRelistingBar>(*this);
         m_relistingBar = bar;
-        m_relisting = std::make_shared<Relisting>(
-            Relisting::Members { Browser, ViewState, SystemValues, DoneIDs, DoneCount, StopBulk }, *bar);
+        m_relisting = std::make_shared<Relisting>(RelistingMembers(*this), *bar);
     }
     return *m_relisting;
 }

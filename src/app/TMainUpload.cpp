@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/AreaMembers.h"
 #include "app/TMainSteps.h"
 #include "app/TTitleEdit1.h"
 #include "app/commands/ItemWorkbook.h"
@@ -78,16 +79,19 @@ private:
     TolmexPreview m_preview;
 };
 
+PictureUpload::Members PictureUploadMembers(TMain& main)
+{
+    return { main.Browser, main.Excel, main.UploadPic, main.ShuppinFields, main.ExcelOpen,
+        main.StartRowChosen, main.PriceColumn, main.CurrentRow, main.TitleColumn, main.LastTitle,
+        main.LastDescription, main.PreviewFile, main.BrowserWnd, main.ExeFolder };
+}
+
 PictureUpload& TMain::pictureUpload()
 {
     if (!m_pictureUpload) {
         auto bar = std::make_shared<TMainUploadBar>(*this);
         m_uploadBar = bar;
-        m_pictureUpload = std::make_shared<PictureUpload>(
-            PictureUpload::Members { Browser, Excel, UploadPic, ShuppinFields, ExcelOpen, StartRowChosen,
-                PriceColumn, CurrentRow, TitleColumn, LastTitle, LastDescription, PreviewFile, BrowserWnd,
-                ExeFolder },
-            *bar);
+        m_pictureUpload = std::make_shared<PictureUpload>(PictureUploadMembers(*this), *bar);
     }
     return *m_pictureUpload;
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/AreaMembers.h"
 #include "app/TMain.h"
 #include "app/TMainSteps.h"
 #include "app/commands/ItemWorkbook.h"
@@ -56,16 +57,19 @@ private:
     static AnsiString windowName() { return ExcelWindowName ? *ExcelWindowName : AnsiString("Excel"); }
 };
 
+ItemWorkbook::Members ItemWorkbookMembers(TMain& main)
+{
+    return { main.Excel, main.ExcelOpen, main.CurrentRow, main.StartRow, main.TitleColumn, main.IdColumn,
+        main.PriceColumn, main.StartRowChosen, main.LastTitle, main.SavedCloseExcelEnabled,
+        main.SystemIniPath, main.ExeFolder, main.SendKey };
+}
+
 ItemWorkbook& TMain::itemWorkbook()
 {
     if (!m_itemWorkbook) {
         auto bar = std::make_shared<TMainWorkbookBar>(*this);
         m_workbookBar = bar;
-        m_itemWorkbook = std::make_shared<ItemWorkbook>(
-            ItemWorkbook::Members { Excel, ExcelOpen, CurrentRow, StartRow, TitleColumn, IdColumn,
-                PriceColumn, StartRowChosen, LastTitle, SavedCloseExcelEnabled, SystemIniPath, ExeFolder,
-                SendKey },
-            *bar);
+        m_itemWorkbook = std::make_shared<ItemWorkbook>(ItemWorkbookMembers(*this), *bar);
     }
     return *m_itemWorkbook;
 }
