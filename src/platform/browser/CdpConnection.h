@@ -115,7 +115,6 @@ private:
     bool m_open = false;
     bool m_stopping = false;
     bool m_reading = false; // some thread is reading the socket
-    bool m_readerReading = false; // ... and it is the reader thread
     int m_callers = 0; // calls waiting for their answers
 
     std::map<int, EventHandler> m_handlers;
