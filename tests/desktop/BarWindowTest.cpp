@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -16,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +34,8 @@
 #include "platform/vcl/TRegistry.h"
 #include "platform/win/Windows.h"
 #include "tests/support/RealPointer.h"
+#include "tests/support/ScopedDataFolder.h"
+#include "tests/support/Wait.h"
 
 // X11 last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -56,40 +54,12 @@ QString buildDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : dir;
 }
 
-// Lets the application run until `done` holds or the time is up.
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
+// Lets the application run for `ms`: the window manager's moves and maps
+// come in their own time.
 void settle(int ms)
 {
-    waitFor([] { return false; }, ms);
+    waitUntil([] { return false; }, ms);
 }
-
-// A data folder of its own for each test, with the registry store in it.
-class ConfigFolder {
-public:
-    ConfigFolder()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-    }
-    ~ConfigFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
 
 // A place for the bar stored in the registry, as a closed run leaves it.
 struct StoredPlace {
@@ -120,7 +90,7 @@ struct ShownBar {
         MainForInst1 = bar.get();
         MinForm1 = standBy.get();
         bar->show();
-        waitFor([this] { return bar->windowHandle() && bar->windowHandle()->isExposed(); });
+        waitUntil([this] { return bar->windowHandle() && bar->windowHandle()->isExposed(); });
         settle(200);
     }
     ~ShownBar()
@@ -129,7 +99,7 @@ struct ShownBar {
         MainForInst1 = nullptr;
     }
 
-    ConfigFolder config; // before the bar: it reads its place at once
+    ScopedDataFolder config; // before the bar: it reads its place at once
     StoredPlace place;
     std::unique_ptr<TMainForInst1> bar;
     std::unique_ptr<TMinForm1> standBy;
@@ -186,7 +156,7 @@ TEST(BarWindow, IsDraggedByAFreeSpot)
     const QPoint before = b.bar->frameGeometry().topLeft();
     const QPoint grip = before + QPoint(20, 115); // below the side button, beside the panels
     pointer.drag(grip, grip + QPoint(150, -200));
-    ASSERT_TRUE(waitFor([&] { return b.bar->frameGeometry().topLeft() != before; }));
+    ASSERT_TRUE(waitUntil([&] { return b.bar->frameGeometry().topLeft() != before; }));
     settle(200);
     EXPECT_EQ(b.bar->frameGeometry().topLeft(), before + QPoint(150, -200));
     WINDOWPLACEMENT placement;
@@ -214,7 +184,7 @@ TEST(BarWindow, ListsOpenAtTheirControlAfterAStartAtAStoredPlace)
         const QRect control = screenRect(list);
         pointer.click(control.center());
         QWidget* popup = list->view()->window();
-        ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << "the list opens on a click";
+        ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); })) << "the list opens on a click";
         settle(100);
         const QRect opened = screenRect(popup);
         const int gap = std::max({ 0, control.top() - opened.bottom(), opened.top() - control.bottom() });
@@ -290,15 +260,15 @@ TEST(BarWindow, StandByBarAutoHidesAndComesBack)
     EXPECT_TRUE(b.bar->isVisible());
 
     pointer.moveTo(bar.right() + 40, bar.top() - 40);
-    ASSERT_TRUE(waitFor([&] { return !b.bar->isVisible(); }, 1500)) << "hidden within the 400 ms check";
-    ASSERT_TRUE(waitFor([&] { return b.standBy->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !b.bar->isVisible(); }, 1500)) << "hidden within the 400 ms check";
+    ASSERT_TRUE(waitUntil([&] { return b.standBy->isVisible(); }));
     settle(100);
     EXPECT_EQ(b.standBy->frameGeometry().bottomLeft(), bar.bottomLeft());
     EXPECT_EQ(b.standBy->size(), QSize(920, 20));
 
     const QPoint onStandBy = b.standBy->frameGeometry().center();
     pointer.moveTo(onStandBy.x(), onStandBy.y());
-    ASSERT_TRUE(waitFor([&] { return b.bar->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return b.bar->isVisible(); }));
     EXPECT_FALSE(b.standBy->isVisible());
     EXPECT_TRUE(b.bar->Timer5->isActive()) << "re-armed";
 }
@@ -391,20 +361,21 @@ TEST(BarWindow, SecondStartBringsTheFirstToFrontAndExits)
     installData(config.path());
     Program first(config.path());
     HWND bar = 0;
-    ASSERT_TRUE(waitFor([&] { return (bar = FindWindowByTitle(QStringLiteral("Kiotu1.0"))) != 0; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return (bar = FindWindowByTitle(QStringLiteral("Kiotu1.0"))) != 0; }, 10000))
         << "the first instance shows its bar";
     // Its start-up then stops at the browser's failure, a modal message.
     HWND message = 0;
-    ASSERT_TRUE(waitFor([&] { return (message = FindWindowByTitle(QStringLiteral("警告"))) != 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return (message = FindWindowByTitle(QStringLiteral("警告"))) != 0; }, 30000));
 
     QWidget other;
     other.setWindowTitle(QStringLiteral("Other window"));
     other.resize(300, 200);
     other.show();
     HWND otherId = 0;
-    ASSERT_TRUE(waitFor([&] { return (otherId = FindWindowByTitle(QStringLiteral("Other window"))) != 0; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (otherId = FindWindowByTitle(QStringLiteral("Other window"))) != 0; }));
     SetForegroundWindow(otherId);
-    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == otherId; }));
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == otherId; }));
 
     Program second(config.path());
     ASSERT_TRUE(second.process().waitForFinished(10000));
@@ -412,7 +383,7 @@ TEST(BarWindow, SecondStartBringsTheFirstToFrontAndExits)
     EXPECT_EQ(second.process().exitCode(), 0);
     // The bar comes to the front; the window manager hands the focus on to
     // its modal message, which belongs to the first instance too.
-    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == bar || GetForegroundWindow() == message; }))
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == bar || GetForegroundWindow() == message; }))
         << "the first comes to the front";
     EXPECT_EQ(first.process().state(), QProcess::Running);
 }

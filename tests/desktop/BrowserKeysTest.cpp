@@ -10,13 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-
 #include "automation/TSendKeyKio.h"
 #include "platform/win/XTestKeySink.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/Wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,18 +23,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Holds the clipboard text on a connection and thread of its own, as
 // another program would: this thread may be blocked in a browser call
@@ -150,7 +136,7 @@ protected:
         session->site().addPage("GET", "/keys", KeysPage);
         browser = session->startBrowser();
         browser.OleProcedure("Navigate2", Variant::FromUtf8(session->site().siteUrl("/keys")));
-        ASSERT_TRUE(WaitFor([this] {
+        ASSERT_TRUE(waitUntil([this] {
             return !browser.OlePropertyGet("Busy").ToBool()
                 && browser.OlePropertyGet("Document").OlePropertyGet("ReadyState").ToString() == "complete";
         }));
@@ -173,12 +159,12 @@ protected:
     {
         Element(id).OleProcedure("focus");
         const auto window = static_cast<unsigned long>(browser.OlePropertyGet("HWND").ToInt());
-        ASSERT_TRUE(WaitFor([&] { return desktop->inputFocus() == window; }))
+        ASSERT_TRUE(waitUntil([&] { return desktop->inputFocus() == window; }))
             << "focus " << desktop->inputFocus() << " browser " << window;
         // The X server gives the window the focus before the browser has
         // taken it in: keys sent in between are lost. The page knows once
         // its document has the focus and the element is the active one.
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             Variant document = browser.OlePropertyGet("Document");
             return document.OleFunction("hasFocus").ToBool()
                 && document.OlePropertyGet("activeElement").OlePropertyGet("id").ToUtf8() == id;
@@ -189,7 +175,7 @@ protected:
     void Send(const std::string& keys, bool pump, const std::function<bool()>& arrived)
     {
         EXPECT_EQ(sender.SendKeys(keys, pump, 0), 0);
-        EXPECT_TRUE(WaitFor(arrived)) << "keys '" << keys << "'";
+        EXPECT_TRUE(waitUntil(arrived)) << "keys '" << keys << "'";
         auto* display = dynamic_cast<XTestKeySink*>(&KeySink::current());
         ASSERT_NE(display, nullptr);
         display->sync();

@@ -8,14 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -28,23 +24,17 @@
 #include "platform/win/KeySink.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/PollSkippingTime.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedCurrent.h"
+#include "tests/support/ScopedDataFolder.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-// Lets the bar's timers run until done() holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
 }
 
 // The bar with the shipped category files in a data folder of its own, a
@@ -54,15 +44,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(DesktopSession::current(), nullptr);
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QDir(m_config.path()).mkpath("Kiotu");
-        const std::string source = std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/";
-        m_data = m_config.path().toStdString() + "/Kiotu/";
-        for (const char* name : { "category.txt", "ctg_history.txt", "CategoryLink.ini" }) {
-            std::ifstream in(source + name, std::ios::binary);
-            std::ofstream(m_data + name, std::ios::binary) << in.rdbuf();
-        }
+        for (const char* name : { "category.txt", "ctg_history.txt", "CategoryLink.ini" })
+            m_data.copySample(name);
 
         BrowserSession::Options options;
         options.display = BrowserOptions::Display::Headed;
@@ -71,7 +54,7 @@ protected:
         InitMainFormTables();
         main = std::make_unique<TMain>();
         main->Timer1->stop();
-        main->DataFolder = m_data;
+        main->DataFolder = m_data.path();
         main->SystemValues = new TStringList();
         main->SystemValues->SetValue("SHUPPIN_URL", session->site().siteUrl("/jp/show/submit?category="));
         main->SendKey = new TSendKeyKio();
@@ -91,7 +74,6 @@ protected:
             session->site().clearFaults();
         main.reset();
         session.reset();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     // The category command up to the picker, as the user starts it.
@@ -105,9 +87,7 @@ protected:
 
     std::string formValue(const char* name) { return main->Browser.GetFormValue(0, name); }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
-    std::string m_data;
+    ScopedDataFolder m_data;
     RecordingMessageSink messages;
     std::unique_ptr<BrowserSession> session;
     std::unique_ptr<TMain> main;
@@ -159,7 +139,7 @@ TEST_F(CategoryPages, EachWayOfPickingOpensTheListingPageWithTagInput)
         TCategory& picker = showPicker();
         picker.HistoryListBox->clearSelection();
         c.pick(picker);
-        ASSERT_TRUE(runUntil([&] { return main->LastCategory == c.number; }, 30000)) << main->LastCategory;
+        ASSERT_TRUE(waitUntil([&] { return main->LastCategory == c.number; }, 30000)) << main->LastCategory;
         EXPECT_FALSE(main->Timer2->isActive());
         EXPECT_FALSE(picker.isVisible());
         EXPECT_EQ(picker.ResultCode, 0);
@@ -169,13 +149,14 @@ TEST_F(CategoryPages, EachWayOfPickingOpensTheListingPageWithTagInput)
         EXPECT_EQ(created.back().field("category"), c.number);
         EXPECT_EQ(formValue("category"), c.number);
         EXPECT_EQ(formValue("insertion_ok"), "1");
-        EXPECT_TRUE(runUntil([&] { return formValue("DescMode") == "html"; }, 5000)) << formValue("DescMode");
+        EXPECT_TRUE(waitUntil([&] { return formValue("DescMode") == "html"; }, 5000))
+            << formValue("DescMode");
         EXPECT_EQ(main->Animate1->pos(), QPoint(main->UploadMarkLeft, main->UploadMarkTop));
         EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text.toStdString();
         main->Animate1->move(main->CategoryMarkLeft, main->CategoryMarkTop);
     }
     // every choice went to the top of the history, none was lost
-    std::ifstream in(m_data + "ctg_history.txt", std::ios::binary);
+    std::ifstream in(m_data.path() + "ctg_history.txt", std::ios::binary);
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, Cp932::fromUtf8("パソコン、周辺機器>ソフトウェア ^/4003\r"));
@@ -191,10 +172,19 @@ TEST_F(CategoryPages, APageThatNeverLoadsGivesTheMessageAfterTheWait)
     const QPoint mark = main->Animate1->pos();
     main->LastCategory = "1001";
 
+    // The never-ending page's wait polls as long as it would, without the
+    // sleeps, from the page's request on until its message.
+    PollSkippingTime time;
+    bool requested = false;
+    time.skipPolls = [&] {
+        requested = requested || !session->site().records("draft_created").empty();
+        return requested && messages.messages.size() < 2;
+    };
+    ScopedCurrent<TimeSource> useTime(time);
     TCategory& picker = showPicker();
     picker.SelectNode(3);
     picker.OK->click();
-    ASSERT_TRUE(runUntil([&] { return messages.messages.size() >= 2; }, 90000));
+    ASSERT_TRUE(waitUntil([&] { return messages.messages.size() >= 2; }, 90000));
 
     EXPECT_EQ(messages.messages[0].text, u("タイムアウトです"));
     EXPECT_EQ(messages.messages[1].text, u("出品ページに切り替わりません。"));
@@ -236,7 +226,7 @@ TEST_F(CategoryPages, NoticeAndSwitchFaults)
         EXPECT_EQ(main->LastCategory, c.opened ? category : "1001");
         EXPECT_EQ(main->Animate1->pos().x(), c.opened ? main->UploadMarkLeft : main->CategoryMarkLeft);
         EXPECT_NE(main->ViewState, 2);
-        EXPECT_TRUE(runUntil([&] { return formValue("DescMode") == c.descMode; }, c.opened ? 5000 : 500))
+        EXPECT_TRUE(waitUntil([&] { return formValue("DescMode") == c.descMode; }, c.opened ? 5000 : 500))
             << formValue("DescMode");
         ASSERT_EQ(messages.messages.size(), c.message ? 1u : 0u);
         if (c.message) {

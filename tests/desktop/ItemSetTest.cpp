@@ -1,7 +1,6 @@
 // The item set on the practice listing page in headed Chromium, with real
 // key strokes: what the site received when the form was sent is what the
 // definitions, the closing slot and the preset prices asked for.
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,13 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -30,6 +27,8 @@
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -40,13 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(DesktopSession::current(), nullptr);
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QDir(m_config.path()).mkpath("Kiotu");
-        std::ifstream in(std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/FieldsDefine.ini",
-            std::ios::binary);
-        std::ofstream(m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary)
-            << in.rdbuf();
+        m_data.copySample("FieldsDefine.ini");
 
         InitMainFormTables();
         main = std::make_unique<TMain>();
@@ -72,7 +65,6 @@ protected:
     {
         main.reset();
         session.reset();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     void openListingPage()
@@ -102,8 +94,7 @@ protected:
         return records.empty() ? SiteRecord() : records.back();
     }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_data;
     RecordingMessageSink messages;
     TSendKeyKio sender;
     std::unique_ptr<BrowserSession> session;
@@ -125,14 +116,7 @@ QImage pointerOnScreen(const TMain& main)
 bool pointerMoves(const TMain& main)
 {
     const QImage first = pointerOnScreen(main);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
-        if (pointerOnScreen(main) != first)
-            return true;
-    }
-    return false;
+    return waitUntil([&] { return pointerOnScreen(main) != first; }, 1500);
 }
 
 // Whether the arrow's yellow is on the screen there and the clip's red is not.
@@ -154,8 +138,6 @@ bool showsArrowOverThePanel(const QImage& shot)
 TEST_F(ItemSet, PointerPlaysAtTheCategoryMarkThenAtTheExhibitMark)
 {
     main->show();
-    QElapsedTimer clock;
-    clock.start();
     // Shown, and placed where the bar asked to stand: a window manager busy
     // with the browser's new window may map the bar elsewhere first, and
     // honours a move of the mapped window.
@@ -164,12 +146,15 @@ TEST_F(ItemSet, PointerPlaysAtTheCategoryMarkThenAtTheExhibitMark)
         return main->windowHandle() && main->windowHandle()->isExposed()
             && main->mapToGlobal(QPoint(0, 0)) == target;
     };
-    while (!placed() && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        if (!placed() && main->windowHandle() && main->windowHandle()->isExposed())
-            main->windowHandle()->setPosition(target);
-    }
-    ASSERT_TRUE(placed());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (placed())
+                return true;
+            if (main->windowHandle() && main->windowHandle()->isExposed())
+                main->windowHandle()->setPosition(target);
+            return false;
+        },
+        5000));
     ASSERT_TRUE(main->Animate1->SetFileName(QCoreApplication::applicationDirPath() + "/../src/here.avi"));
     main->Animate1->move(main->CategoryMarkLeft, main->CategoryMarkTop);
     main->Animate1->show();

@@ -14,11 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/TMain.h"
@@ -34,6 +31,7 @@
 #include "tests/support/PollSkippingTime.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/ScopedCurrent.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -60,13 +58,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(DesktopSession::current(), nullptr);
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QDir(m_config.path()).mkpath("Kiotu");
+        m_data.copySample("FieldsDefine.ini");
         const std::string source = std::string(qgetenv("KIOTU_SOURCE_DIR").constData()) + "/data/";
-        std::ifstream in(source + "FieldsDefine.ini", std::ios::binary);
-        std::ofstream(m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini", std::ios::binary)
-            << in.rdbuf();
 
         session = s_session;
         qputenv("KIOTU_LOGIN_URL", QByteArray::fromStdString(session->site().loginUrl()));
@@ -74,7 +67,7 @@ protected:
         InitMainFormTables();
         main = std::make_unique<TMain>();
         main->Timer1->stop();
-        main->DataFolder = QFile::encodeName(m_config.path()).toStdString() + "/Kiotu/";
+        main->DataFolder = m_data.path();
         main->SystemValues = new TStringList();
         std::ifstream ini(source + "System.ini", std::ios::binary);
         for (std::string line; std::getline(ini, line);)
@@ -104,7 +97,6 @@ protected:
         session->killBrowsers();
         FreeMainFormTables();
         qunsetenv("KIOTU_LOGIN_URL");
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
     PracticeSite& site() { return session->site(); }
@@ -171,8 +163,7 @@ protected:
         timer->start(20);
     }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_data;
     RecordingMessageSink messages;
     static BrowserSession* s_session;
     BrowserSession* session = nullptr;

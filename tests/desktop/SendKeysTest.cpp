@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,23 +20,11 @@
 #include "platform/win/KeySink.h"
 #include "platform/win/XTestKeySink.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/Wait.h"
 
 #include <X11/keysym.h>
 
 namespace {
-
-// Processes events until done() holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // A window in front with the controls the program's key strings are aimed
 // at: a text field, a second field, a closed drop-down list, a radio button
@@ -65,7 +52,7 @@ protected:
         window.show();
         window.activateWindow();
         const auto id = static_cast<unsigned long>(window.winId());
-        ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow() && desktop->inputFocus() == id; }))
+        ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow() && desktop->inputFocus() == id; }))
             << "focus " << desktop->inputFocus() << " window " << id;
         Focus(field);
     }
@@ -75,7 +62,7 @@ protected:
     void Focus(QWidget* widget)
     {
         widget->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(WaitFor([widget] { return widget->hasFocus(); }));
+        ASSERT_TRUE(waitUntil([widget] { return widget->hasFocus(); }));
     }
 
     // Sends keys, waits until the target shows what it should, then checks
@@ -83,7 +70,7 @@ protected:
     void Send(const std::string& keys, bool pump, const std::function<bool()>& arrived)
     {
         EXPECT_EQ(sender.SendKeys(keys, pump, 0), 0);
-        EXPECT_TRUE(WaitFor(arrived)) << "keys '" << keys << "'";
+        EXPECT_TRUE(waitUntil(arrived)) << "keys '" << keys << "'";
         ExpectNoKeyDown(keys);
     }
 
@@ -125,7 +112,7 @@ TEST_F(SendKeysTest, TypesMixedTextExactlyWithCapsLockOnAndOff)
         EXPECT_EQ(field->text(), typed);
         // "~" is ENTER in a key string; the sender types the character itself
         sender.SendChar('~');
-        EXPECT_TRUE(WaitFor([&] { return field->text() == typed + "~"; })) << field->text().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return field->text() == typed + "~"; })) << field->text().toStdString();
         ExpectNoKeyDown("~");
     }
 }

@@ -4,33 +4,18 @@
 #include <functional>
 #include <memory>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include "automation/IECtrl.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/Windows.h"
 #include "tests/support/DesktopSession.h"
+#include "tests/support/Wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
-
-// Lets the application run until `done` holds or `ms` have passed.
-bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        Sleep(2);
-    }
-    return true;
-}
 
 // A connection of the test's own, to look at the X server independently
 // of the code under test.
