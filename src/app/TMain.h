@@ -260,9 +260,8 @@ public:
     bool ReadExcelCell(int row, int col, AnsiString& text);
     bool WriteExcelCell(int row, int col, AnsiString text);
     void FixExcelEditMode();
-    // The open dialog OpenDialog1: false when cancelled. Tests answer it
-    // by overriding.
-    virtual bool ExecuteOpenDialog1(const AnsiString& folder, const QString& filter, AnsiString& file);
+    // The open dialog OpenDialog1 (through FileDialog): false when cancelled.
+    bool ExecuteOpenDialog1(const AnsiString& folder, const QString& filter, AnsiString& file);
 
     // -- listing form commands
     // The item set and the fill of the listing or relisting form
@@ -318,9 +317,9 @@ public:
     void PreviousUploadClick(TObject* Sender = nullptr);
     void Image1MouseDown(TObject* Sender = nullptr);
     void Image1MouseUp(TObject* Sender = nullptr);
-    // The open dialog OpenDialog2 for a picture of the folder: false when
-    // cancelled. Tests answer it by overriding.
-    virtual bool ExecuteOpenDialog2(const QString& filter, AnsiString& file);
+    // The open dialog OpenDialog2 for a picture of the folder (through
+    // FileDialog): false when cancelled.
+    bool ExecuteOpenDialog2(const QString& filter, AnsiString& file);
     // The title dialog, modal: its modal result; on OK (1) title holds
     // the corrected title.
     virtual int ExecuteTitleEdit(AnsiString& title, int limit);

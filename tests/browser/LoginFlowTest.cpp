@@ -26,6 +26,7 @@
 #include "platform/vcl/StringList.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -33,14 +34,11 @@ class LoginFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         qputenv("KIOTU_LOGIN_URL", QByteArray::fromStdString(session.site().loginUrl()));
-        QDir(m_config.path()).mkpath(QStringLiteral("Kiotu"));
         InitMainFormTables();
         main = std::make_unique<TMain>(nullptr, m_program.path());
         main->Timer1->stop();
-        main->DataFolder = QFile::encodeName(m_config.path()).toStdString() + "/Kiotu/";
+        main->DataFolder = m_data.path();
         main->SystemValues = new TStringList();
         main->SystemValues->SetValue("YAHOO_ID", "practice_seller");
         main->SystemValues->SetValue("PASSWORD", main->ProtectedPassword("practice-pass"));
@@ -50,7 +48,6 @@ protected:
         main.reset();
         FreeMainFormTables();
         qunsetenv("KIOTU_LOGIN_URL");
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
         QDir::setCurrent(QDir::tempPath());
     }
 
@@ -70,9 +67,8 @@ protected:
     std::unique_ptr<TMain> main;
 
 private:
-    QTemporaryDir m_config;
+    ScopedDataFolder m_data;
     QTemporaryDir m_program;
-    QByteArray m_oldConfig;
 };
 
 // The one profile folder of the session's browser.

@@ -3,7 +3,6 @@
 // relisting form shown, the field named by FieldsDefine.ini, and the
 // messages for a page or a definitions file without that field.
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,13 +10,13 @@
 
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include "automation/IECtrl.h"
 #include "libs/sarvik/SetumeiTuikaMain.h"
 #include "platform/vcl/Cp932.h"
 #include "site/EndedAuctions.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 #include "tests/support/SharedBrowserTest.h"
 
 namespace {
@@ -34,24 +33,16 @@ class SetumeiTuikaMainTest : public SharedBrowserTest {
 protected:
     void SetUp() override
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         writeDefinitions("SHOUHIN_TITLE=Title\r\nSHOUHIN_SETUMEI=Description\r\n");
         session().site().auctions().seed(EndedAuctions(3));
         session().site().reset();
     }
 
-    void TearDown() override
-    {
-        SetSetumeiTuikaAnswerer(nullptr);
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-    }
+    void TearDown() override { SetSetumeiTuikaAnswerer(nullptr); }
 
     void writeDefinitions(const std::string& systemKeys)
     {
-        const std::string folder = m_config.path().toStdString() + "/Kiotu";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/FieldsDefine.ini", std::ios::binary | std::ios::trunc)
+        std::ofstream(m_data.path() + "FieldsDefine.ini", std::ios::binary | std::ios::trunc)
             << "[SYSTEM]\r\nSECTION_NUM=0\r\n"
             << systemKeys;
     }
@@ -78,8 +69,7 @@ protected:
 
     AnsiString description() { return driver().GetFormValue(0, "Description"); }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_data;
     RecordingMessageSink messages;
     int asked = 0;
 };

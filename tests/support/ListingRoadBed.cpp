@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/TRadioGroup.h"
+#include "app/commands/ItemWorkbook.h"
 #include "app/commands/TShuppinFields.h"
 #include "app/commands/TUploadPic.h"
 #include "automation/TExcel.h"
@@ -27,6 +28,12 @@ void copyFile(const std::string& from, const std::string& to)
 
 } // namespace
 
+bool ListingRoadBed::Dialogs::chooseOpenFile(const AnsiString&, const QString& filter, AnsiString& file)
+{
+    file = filter == QString::fromUtf8(ItemWorkbook::WorkbookFilter) ? workbook : picture;
+    return true;
+}
+
 ListingRoadBed::ListingRoadBed(SheetSession& sheets)
     : m_sheets(sheets)
 {
@@ -42,16 +49,12 @@ ListingRoadBed::~ListingRoadBed()
     main.reset();
     session.reset();
     qunsetenv("KIOTU_LOGIN_URL");
-    qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
 void ListingRoadBed::setUp()
 {
-    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    QDir(m_config.path()).mkpath("Kiotu");
+    m_data.copySample("FieldsDefine.ini");
     const std::string source = qgetenv("KIOTU_SOURCE_DIR").toStdString();
-    copyFile(source + "/data/FieldsDefine.ini", m_config.path().toStdString() + "/Kiotu/FieldsDefine.ini");
     book = m_files.filePath("items.xlsx");
     copyFile(source + "/data/workbooks/items.xlsx", book.toStdString());
     pictures = m_files.filePath("pictures");
@@ -66,10 +69,10 @@ void ListingRoadBed::setUp()
     qputenv("KIOTU_LOGIN_URL", QByteArray::fromStdString(session->site().loginUrl()));
 
     InitMainFormTables();
-    main = std::make_unique<Bar>();
+    main = std::make_unique<TMain>();
     main->Timer1->stop();
     main->Timer3->stop();
-    main->DataFolder = QFile::encodeName(m_config.path()).toStdString() + "/Kiotu/";
+    main->DataFolder = m_data.path();
     main->SystemValues = new TStringList();
     main->SystemValues->SetValue("SHUPPIN_URL", session->site().siteUrl("/jp/show/submit?category="));
     main->SystemValues->SetValue("YAHOO_ID", "practice_seller");
@@ -79,7 +82,7 @@ void ListingRoadBed::setUp()
     main->ShuppinFields->SendKey = main->SendKey;
     main->UploadPic = new TUploadPic(&main->Browser);
     main->UploadPic->SendKey = main->SendKey;
-    main->picture = Cp932::fromUnicode(pictures + "/item1-a.jpg");
+    dialogs.picture = Cp932::fromUnicode(pictures + "/item1-a.jpg");
     if (main->ShuppinFields->LoadDefinition() != 0) {
         m_failure = "the definitions do not load";
         return;
@@ -96,7 +99,7 @@ void ListingRoadBed::setUp()
     main->ClosingTime->setCurrentIndex(5);
     main->TimeSway->SetItemIndex(1); // no sway: every listing the same slot
 
-    main->workbook = Cp932::fromUnicode(book);
+    dialogs.workbook = Cp932::fromUnicode(book);
     messages.answers = { IDOK }; // the start row
     main->StartExcelClick(nullptr);
     if (main->ExcelOpen != 1) {

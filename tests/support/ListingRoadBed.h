@@ -6,13 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "app/TMain.h"
+#include "platform/vcl/FileDialog.h"
 #include "tests/support/BrowserSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedCurrent.h"
+#include "tests/support/ScopedDataFolder.h"
 #include "tests/support/SheetSession.h"
 
 // The bar set up for the listing road, as after its start-up: the shipped
@@ -26,20 +28,12 @@
 // the keys, and the office session alive for the bed's life.
 class ListingRoadBed {
 public:
-    // The bar whose workbook and picture dialogs answer with the bed's
-    // workbook and one of its pictures.
-    class Bar : public TMain {
+    // The open dialogs of the bed's life: the workbook dialog answers with
+    // the bed's workbook, the picture dialog with one of its pictures.
+    class Dialogs : public FileDialog {
     public:
-        bool ExecuteOpenDialog1(const AnsiString&, const QString&, AnsiString& file) override
-        {
-            file = workbook;
-            return true;
-        }
-        bool ExecuteOpenDialog2(const QString&, AnsiString& file) override
-        {
-            file = picture;
-            return true;
-        }
+        bool chooseOpenFile(const AnsiString& folder, const QString& filter, AnsiString& file) override;
+
         AnsiString workbook;
         AnsiString picture;
     };
@@ -65,7 +59,8 @@ public:
 
     RecordingMessageSink messages;
     std::unique_ptr<BrowserSession> session;
-    std::unique_ptr<Bar> main;
+    std::unique_ptr<TMain> main;
+    Dialogs dialogs;
     QString book;
     QString pictures; // the picture folder
 
@@ -73,8 +68,8 @@ private:
     void setUp();
 
     SheetSession& m_sheets;
-    QTemporaryDir m_config;
+    ScopedDataFolder m_data;
+    ScopedCurrent<FileDialog> m_useDialogs { dialogs };
     QTemporaryDir m_files;
-    QByteArray m_oldConfig;
     std::string m_failure;
 };

@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include "platform/ole/OleServerRegistry.h"
 #include "platform/ole/Variant.h"
 #include "tests/support/FakeDispatch.h"
+#include "tests/support/ScopedOleServer.h"
 
 // A fake spreadsheet server built from FakeDispatch objects, registered as
 // "Excel.Application" while it lives: an application with a workbook of
@@ -26,6 +26,10 @@ struct FakeExcel {
     std::shared_ptr<FakeDispatch> links = FakeDispatch::make();
     std::map<std::pair<int, int>, Variant> cells; // (row, col) → value
     int creations = 0;
+    ScopedOleServer server { "Excel.Application", [this] {
+                                ++creations;
+                                return Variant(DispatchPtr(app));
+                            } };
 
     FakeExcel()
     {
@@ -56,12 +60,7 @@ struct FakeExcel {
             .set("Hyperlinks", Variant(DispatchPtr(links)));
         row->set("Interior", Variant(DispatchPtr(interior)));
         links->set("Add", Variant());
-        OleServerRegistry::instance().registerServer("Excel.Application", [this] {
-            ++creations;
-            return Variant(DispatchPtr(app));
-        });
     }
-    ~FakeExcel() { OleServerRegistry::instance().unregisterServer("Excel.Application"); }
     FakeExcel(const FakeExcel&) = delete;
     FakeExcel& operator=(const FakeExcel&) = delete;
 };

@@ -14,6 +14,7 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RecordingTime.h"
 #include "tests/support/ScopedCurrent.h"
+#include "tests/support/ScopedOleServer.h"
 #include "tests/unit/IECtrlFakes.h"
 
 namespace {
@@ -213,14 +214,8 @@ protected:
     void SetUp() override
     {
         shell->on("Windows", [this](const std::vector<Variant>&) { return V(FakeCollection(windows)); });
-        OleServerRegistry::instance().registerServer("Shell.Application", [this] { return V(shell); });
-        OleServerRegistry::instance().registerServer("InternetExplorer.Application", [this] {
-            ++created;
-            return V(fresh.ie);
-        });
         fresh.ie->set("HWND", 900);
     }
-    void TearDown() override { OleServerRegistry::instance().clear(); }
 
     void addWindow(const char* fullName, int hwnd)
     {
@@ -233,6 +228,11 @@ protected:
     std::vector<Variant> windows;
     FakeBrowser fresh;
     int created = 0;
+    ScopedOleServer shellServer { "Shell.Application", [this] { return V(shell); } };
+    ScopedOleServer browserServer { "InternetExplorer.Application", [this] {
+                                       ++created;
+                                       return V(fresh.ie);
+                                   } };
     RecordingMessageSink sink;
     IECtrl driver;
 };

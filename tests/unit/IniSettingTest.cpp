@@ -9,13 +9,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include "app/commands/TShuppinFields.h"
 #include "libs/quenta/IniSetting.h"
 #include "libs/quenta/IniSettingDialog.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
+#include "tests/support/ScopedIniSettingAnswerer.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ class OptionFile {
 public:
     OptionFile()
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        QDir(m_dir.path()).mkpath("Kiotu");
         write({ "; listing fields", "[SYSTEM]", "SECTION_NUM=2", "SHOUHIN_TITLE=Title",
             "SHOUHIN_SETUMEI=Description", "KAISI_PRICE_SEC_POS=1", "KAISI_PRICE_ITEM_POS=1",
             "KIBOU_PRICE_SEC_POS=1", "KIBOU_PRICE_ITEM_POS=2", "BANK_NAME_NUM=1", "SONOTA_KESSAI_NUM=1",
@@ -36,13 +34,7 @@ public:
             "VALUE2=3000", "[SECTION2]", "NUM=1", "NAME1=BankName1", "TYPE1=TEXT", "VALUE1=練習銀行",
             "MEMO=section note", "[EXTRA]", "OTHER=1" });
     }
-    ~OptionFile()
-    {
-        SetIniSettingAnswerer(nullptr);
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-    }
-
-    std::string path() const { return m_dir.path().toStdString() + "/Kiotu/FieldsDefine.ini"; }
+    std::string path() const { return m_data.path() + "FieldsDefine.ini"; }
 
     void write(const std::vector<std::string>& lines) const
     {
@@ -65,8 +57,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_data;
 };
 
 void setCell(QTableWidget* table, int row, int column, const QString& text)
@@ -78,7 +69,7 @@ void setCell(QTableWidget* table, int row, int column, const QString& text)
 int answerWith(
     OptionFile& file, std::function<void(IniSettingDialog&)> edit, const char* closeWith = "OkButton")
 {
-    SetIniSettingAnswerer([edit, closeWith](QDialog& dialog) {
+    ScopedIniSettingAnswerer answerer([edit, closeWith](QDialog& dialog) {
         auto& options = static_cast<IniSettingDialog&>(dialog);
         edit(options);
         dialog.findChild<QPushButton*>(closeWith)->click();

@@ -6,29 +6,20 @@
 #include <vector>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
 #include "app/commands/TShuppinFields.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
-// The per-user data folder of one test: XDG_CONFIG_HOME points into a
-// temporary folder holding Kiotu/.
+// The per-user data folder of one test, with its definitions file.
 class DataFolder {
 public:
-    DataFolder()
-    {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        QDir(m_dir.path()).mkpath("Kiotu");
-    }
-    ~DataFolder() { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
-
-    std::string iniPath() const { return m_dir.path().toStdString() + "/Kiotu/FieldsDefine.ini"; }
+    std::string iniPath() const { return m_data.path() + "FieldsDefine.ini"; }
 
     // Writes the lines (UTF-8 here) as the CP932 file the program reads.
     void write(const std::vector<std::string>& lines) const
@@ -39,8 +30,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_data;
 };
 
 const std::vector<std::string> SystemKeys = {

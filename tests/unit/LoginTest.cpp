@@ -26,6 +26,8 @@
 #include "platform/vcl/StringList.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/ScopedDataFolder.h"
+#include "tests/support/ScopedOleServer.h"
 #include "tests/unit/IECtrlFakes.h"
 
 namespace {
@@ -103,33 +105,20 @@ class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QDir(m_config.path()).mkpath(QStringLiteral("Kiotu"));
         InitMainFormTables();
         main = std::make_unique<TMain>(nullptr, m_program.path());
         main->Timer1->stop();
-        main->DataFolder = QFile::encodeName(m_config.path()).toStdString() + "/Kiotu/";
+        main->DataFolder = m_data.path();
         main->SystemIniPath = main->DataFolder + "System.ini";
         TIniFile(main->SystemIniPath).WriteString("SYSTEM", "YAHOO_ID", "0000");
         main->SystemValues = new TStringList();
         setAccount("practice_seller", "practice-pass");
-
-        auto shell = FakeDispatch::make();
         shell->on("Windows", [this](const std::vector<Variant>&) { return V(FakeCollection(running)); });
-        OleServerRegistry::instance().registerServer("Shell.Application", [shell] { return V(shell); });
-        OleServerRegistry::instance().registerServer("InternetExplorer.Application", [this] {
-            browsers.push_back(
-                std::make_unique<FakeLoginBrowser>(page, windows.addWindow("browser", RECT {})));
-            return V(browsers.back()->ie);
-        });
     }
     void TearDown() override
     {
-        OleServerRegistry::instance().clear();
         main.reset();
         FreeMainFormTables();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
         QDir::setCurrent(QDir::tempPath());
     }
 
@@ -154,11 +143,17 @@ protected:
     std::vector<std::vector<std::string>> page { { "login", "passwd" } };
     std::vector<std::unique_ptr<FakeLoginBrowser>> browsers;
     std::vector<Variant> running; // the shell's window list
+    FakePtr shell = FakeDispatch::make();
+    ScopedOleServer shellServer { "Shell.Application", [this] { return V(shell); } };
+    ScopedOleServer browserServer { "InternetExplorer.Application", [this] {
+                                       browsers.push_back(std::make_unique<FakeLoginBrowser>(
+                                           page, windows.addWindow("browser", RECT {})));
+                                       return V(browsers.back()->ie);
+                                   } };
 
 private:
-    QTemporaryDir m_config;
+    ScopedDataFolder m_data;
     QTemporaryDir m_program;
-    QByteArray m_oldConfig;
 };
 
 TEST_F(LoginTest, StartsABrowserOpensTheLoginPageAndLogsIn)

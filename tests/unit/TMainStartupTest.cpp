@@ -29,6 +29,8 @@
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/ScopedCurrent.h"
+#include "tests/support/ScopedDataFolder.h"
+#include "tests/support/ScopedIniSettingAnswerer.h"
 
 namespace {
 
@@ -96,27 +98,18 @@ class StartupFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QDir(m_config.path()).mkpath(QStringLiteral("Kiotu"));
         InitMainFormTables(); // as the program's start does
         writeLines(dataFile("FieldsDefine.ini"), FieldsDefine);
-        SetIniSettingAnswerer([this](QDialog&) {
-            ++optionDialogs;
-            return int(QDialog::Rejected);
-        });
     }
     void TearDown() override
     {
-        SetIniSettingAnswerer(nullptr);
         FreeMainFormTables();
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
         QDir::setCurrent(QDir::tempPath());
     }
 
     QString dataFile(const char* name) const
     {
-        return m_config.path() + QStringLiteral("/Kiotu/") + QString::fromLatin1(name);
+        return m_data.configHome() + QStringLiteral("/Kiotu/") + QString::fromLatin1(name);
     }
     std::string systemIni() const { return QFile::encodeName(dataFile("System.ini")).toStdString(); }
 
@@ -152,11 +145,14 @@ protected:
     RecordingMessageSink messages;
     int optionDialogs = 0;
 
-    QTemporaryDir m_config;
+    ScopedDataFolder m_data;
 
 private:
+    ScopedIniSettingAnswerer m_optionDialog { [this](QDialog&) {
+        ++optionDialogs;
+        return int(QDialog::Rejected);
+    } };
     QTemporaryDir m_program;
-    QByteArray m_oldConfig;
 };
 
 // The texts of the messages shown, for failure output.
@@ -208,7 +204,7 @@ TEST_F(StartupFixture, PointerPlaysHereAviFromTheProgramFolderOrStaysHidden)
 {
     writeLines(dataFile("System.ini"), systemSection());
     const QString clip = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/here.avi");
-    const QString damaged = m_config.filePath(QStringLiteral("damaged.avi"));
+    const QString damaged = m_data.configHome() + QStringLiteral("/damaged.avi");
     {
         QFile good(clip);
         QFile bad(damaged);

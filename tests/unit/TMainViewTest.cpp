@@ -22,6 +22,7 @@
 #include "app/TMinForm1.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/FakeWindowSystem.h"
+#include "tests/support/ScopedDataFolder.h"
 
 namespace {
 
@@ -34,22 +35,17 @@ constexpr int PictureHeight = 100;
 
 // A program folder of its own with the bar's pictures, 900 by 100 (so the
 // bar's size tells the pictures' from the fallback's), each with a pure red
-// strip along its top right that must be see-through.
+// strip along its top right that must be see-through; and a data folder
+// of its own.
 class ProgramFolder {
 public:
     explicit ProgramFolder(const std::vector<std::string>& missing = {})
     {
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         write("backgroundMain.bmp", MainColour, missing);
         write("backgroundSub.bmp", SubColour, missing);
         write("NoTouch.bmp", BusyColour, missing);
     }
-    ~ProgramFolder()
-    {
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        QDir::setCurrent(QDir::tempPath());
-    }
+    ~ProgramFolder() { QDir::setCurrent(QDir::tempPath()); }
 
     QString path() const { return m_dir.path(); }
 
@@ -68,8 +64,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ScopedDataFolder m_data;
 };
 
 // The bar as the program creates it, with its start-up timers held back.

@@ -4,6 +4,7 @@
 #include "platform/ole/OleServerRegistry.h"
 #include "platform/ole/Variant.h"
 #include "tests/support/FakeDispatch.h"
+#include "tests/support/ScopedOleServer.h"
 
 TEST(Variant, EmptyValueRaisesLikeAnAutomationError)
 {
@@ -47,9 +48,7 @@ TEST(Variant, LateBoundCallsReachTheObjectByNameWithoutCase)
 TEST(OleServerRegistry, UnknownProgIdRaises)
 {
     EXPECT_THROW(CreateOleObject("No.Such.Server"), EOleSysError);
-    OleServerRegistry::instance().registerServer(
-        "Fake.Application", [] { return Variant(FakeDispatch::make()); });
+    ScopedOleServer fake("Fake.Application", [] { return Variant(FakeDispatch::make()); });
     EXPECT_TRUE(CreateOleObject("fake.application").IsObject());
     EXPECT_THROW(GetActiveOleObject("Fake.Application"), EOleSysError);
-    OleServerRegistry::instance().unregisterServer("Fake.Application");
 }
