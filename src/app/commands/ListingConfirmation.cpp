@@ -181,8 +181,7 @@ void ListingConfirmation::browserLostAfterAgree(const std::exception& error)
     if (const auto* failure = dynamic_cast<const EOleSysError*>(&error)) {
         // Recorded as the driver records a failed call, for the commands'
         // one reaction to it.
-        m.Browser.ErrorCode = failure->ErrorCode();
-        m.Browser.ErrorMessage = failure->Message();
+        m.Browser.RecordError(*failure);
         if (m_bar.HandleBrowserFailure() == ShownBrowserError)
             m_bar.SetBusyView(1);
     }
