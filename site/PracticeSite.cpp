@@ -554,7 +554,7 @@ void PracticeSite::serve(const httplib::Request& req, httplib::Response& res, co
     const SiteFault* transportFault = nullptr;
     for (const SiteFault& f : faults) {
         static const std::vector<std::string> kinds
-            = { "slow", "stall", "drop", "error", "no_change", "hold_load" };
+            = { "slow", "stall", "drop", "error", "no_change", "hold_load", "hold" };
         if (std::find(kinds.begin(), kinds.end(), f.kind) != kinds.end()) {
             if (!transportFault) {
                 transportFault = &f;
@@ -599,6 +599,8 @@ void PracticeSite::serve(const httplib::Request& req, httplib::Response& res, co
     } else {
         response = ErrorPage(*this, 404, "ページが見つかりません。");
     }
+    if (transport == "hold")
+        waitUntilCleared(generation, transportFault->seconds); // the page's work is done, its answer held
     if (transport == "hold_load" && response.contentType.rfind("text/html", 0) == 0) {
         std::string img = "<img src=\"/__practice/hold?n=" + std::to_string(generation) + "\" alt=\"\">";
         std::size_t end = response.body.rfind("</body>");

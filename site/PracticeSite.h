@@ -66,7 +66,9 @@ struct SiteRecord {
 
 // A misbehaviour armed for a route. Transport kinds are applied by the site
 // itself: "slow" (seconds), "stall", "drop", "error" (status), "no_change",
-// "hold_load". Any other kind is a page-content fault the page handler reads
+// "hold_load", "hold" (the page does its work, e.g. makes the listing, and
+// its answer is held for seconds, 0 = until the faults are cleared). Any
+// other kind is a page-content fault the page handler reads
 // with SiteRequest::hasFault. The browser retries a request whose kept-alive
 // connection was dropped, so "drop" usually wants count 0 (until cleared).
 struct SiteFault {
@@ -82,7 +84,7 @@ struct SiteFault {
     std::string path; // exact request path
     std::string method; // "" for any
     std::string queryContains; // "" for any
-    double seconds = 0; // slow
+    double seconds = 0; // slow, hold
     int status = 500; // error
     int count = 1; // requests it applies to; 0 = until cleared
     int value = 0; // a page fault's parameter (e.g. milliseconds)

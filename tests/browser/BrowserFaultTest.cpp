@@ -266,3 +266,45 @@ TEST(BrowserFaults, PageClosedDuringACallRaisesDisconnectedAtOnce)
     EXPECT_LT(ended - called, std::chrono::seconds(6)) << "ended by the close, not by the page's script";
     EXPECT_LT(ended - closed, std::chrono::milliseconds(100));
 }
+
+// A form sent to a page that answers late: until the next document is
+// there the browser shows the one before, and its address, title and state
+// answer at once (a page call would wait for the next document).
+TEST(BrowserFaults, ReadsDuringASlowNavigationAnswerAtOnce)
+{
+    BrowserSession session;
+    PracticeSite& site = session.site();
+    Variant ie = session.startBrowser();
+    ie.OleProcedure("Navigate2", Variant::FromUtf8(site.siteUrl("/fixture/elements")));
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    Variant doc = ie.OlePropertyGet("Document");
+    const QString before = doc.OlePropertyGet("url").ToString();
+    const QString title = doc.OlePropertyGet("title").ToString();
+    ASSERT_FALSE(title.isEmpty());
+
+    SiteFault hold { "hold", "/fixture/submit" };
+    hold.seconds = 0; // until cleared
+    site.armFault(hold);
+    doc.OleFunction("getElementsByName", QStringLiteral("send2"))
+        .OleFunction("item", 0)
+        .OleProcedure("click");
+    ASSERT_TRUE(site.waitForRecord("fixture_submit", 10000)) << "the form reached the site";
+    for (int i = 0; i < 3; ++i) {
+        const auto asked = Clock::now();
+        EXPECT_TRUE(ie.OlePropertyGet("Busy").ToBool());
+        EXPECT_EQ(doc.OlePropertyGet("url").ToString(), before);
+        EXPECT_EQ(ie.OlePropertyGet("LocationURL").ToString(), before);
+        EXPECT_EQ(doc.OlePropertyGet("title").ToString(), title);
+        EXPECT_EQ(doc.OlePropertyGet("ReadyState").ToString(), "complete");
+        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // The next document, once there, is read from the page again.
+    site.clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return complete(ie); }, 15000));
+    EXPECT_EQ(doc.OlePropertyGet("url").ToString(), QString::fromStdString(site.siteUrl("/fixture/submit")));
+    EXPECT_EQ(doc.OlePropertyGet("title").ToString(), "送信されました");
+    doc.OleProcedure("open");
+    EXPECT_EQ(doc.OlePropertyGet("ReadyState").ToString(), "loading") << "document.open loads it again";
+}

@@ -146,9 +146,16 @@ TEST(PageStateTest, EventSequencesGiveTheStateShownNow)
             { 0, false, true } },
         { "a child frame's loading is not the page's",
             shown + std::vector<Step> { frame("Page.frameStartedLoading", "F2") }, 0, { 4, true, false } },
-        { "a whole navigation to the next document", shown + toNext, 0, { 8, false, false } },
-        { "the next document answered complete",
-            shown + toNext + std::vector<Step> { answered(8, "complete") }, 0, { 8, true, false } },
+        { "a whole navigation: the next document is complete from its load event", shown + toNext, 0,
+            { 8, true, false } },
+        { "a navigation before the load event", shown + std::vector<Step>(toNext.begin(), toNext.end() - 2),
+            0, { 8, false, true } },
+        { "document.open after the load", shown + toNext + std::vector<Step> { binding(8, "loading") }, 0,
+            { 8, false, false } },
+        { "a load event without our world (the browser's error page)",
+            { { "Runtime.executionContextsCleared" }, navigated(), mainWorld(3),
+                { "Page.loadEventFired", { { "timestamp", 1.1 } } }, world(4) },
+            0, { 4, false, false } },
         { "the main frame's new id is followed",
             { navigated("F9"), world(4, "F9"), frame("Page.frameStartedLoading", "F9") }, 0,
             { 4, false, true } },
@@ -206,6 +213,47 @@ TEST(PageStateTest, EventSequencesGiveTheStateShownNow)
         EXPECT_EQ(state.pageGone(), c.expected.gone);
         EXPECT_EQ(state.closed(), c.expected.closed);
     }
+}
+
+TEST(PageStateTest, WhatTheBrowserShowsWhileTheNextDocumentIsOnItsWay)
+{
+    const std::string first = "http://auctions.kiotu.test/jp/show/preview";
+    PageState state(World);
+    state.setTarget(Target);
+    state.setSession(Session);
+    state.setShownUrl(first);
+    auto pendingAt = [&](int ms) { return state.documentPending(T0 + std::chrono::milliseconds(ms)); };
+    replay(state, { world(4), answered(4, "complete") });
+    EXPECT_FALSE(pendingAt(0));
+
+    // The agree button sends the form; its answer is slow.
+    replay(state, { binding(4, ""), frame("Page.frameStartedLoading") });
+    EXPECT_TRUE(pendingAt(60000)) << "pending for as long as the load runs";
+    EXPECT_EQ(state.url(), first);
+    EXPECT_EQ(state.readyState(), "complete");
+
+    // The next document is committed: calls reach it again.
+    json committed = { { "id", Target }, { "url", "http://auctions.kiotu.test/jp/config/submit" },
+        { "urlFragment", "#top" } };
+    replay(state,
+        { destroyed(4), { "Runtime.executionContextsCleared" },
+            { "Page.frameNavigated", { { "frame", committed } } }, world(8) });
+    EXPECT_FALSE(pendingAt(0));
+    EXPECT_EQ(state.url(), "http://auctions.kiotu.test/jp/config/submit#top");
+    EXPECT_EQ(state.readyState(), "loading");
+    replay(state, { answered(8, "interactive") });
+    EXPECT_EQ(state.readyState(), "interactive");
+    replay(
+        state, { { "Page.navigatedWithinDocument", { { "frameId", Target }, { "url", "http://a/b#c" } } } });
+    EXPECT_EQ(state.url(), "http://a/b#c");
+
+    // A navigation asked for that never starts is pending only for a while;
+    // one that made no document (an empty answer) ends with its load.
+    replay(state, { { "program.navigate" } });
+    EXPECT_TRUE(pendingAt(2999));
+    EXPECT_FALSE(pendingAt(3000));
+    replay(state, { frame("Page.frameStartedLoading"), frame("Page.frameStoppedLoading") });
+    EXPECT_FALSE(pendingAt(0));
 }
 
 TEST(PageStateTest, EventsTellTheOwnerWhatToDo)

@@ -79,6 +79,9 @@ std::shared_ptr<BrowserPage> BrowserPage::Attach(
 void BrowserPage::attachFirstPage()
 {
     const int timeout = m_options.callTimeoutMs;
+    // The targets' own events: the page's title as the browser shows it,
+    // and the end of its target.
+    m_connection->call("Target.setDiscoverTargets", { { "discover", true } }, std::string(), timeout);
     json targets = m_connection->call("Target.getTargets", json::object(), std::string(), timeout);
     for (const json& info : targets.value("targetInfos", json::array())) {
         if (info.value("type", std::string()) == "page") {
@@ -113,9 +116,10 @@ void BrowserPage::attachFirstPage()
     send("Page.setInterceptFileChooserDialog", { { "enabled", true } });
     json tree = send("Page.getFrameTree", json::object());
     {
+        const json frame = tree.value("frameTree", json::object()).value("frame", json::object());
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_state.setMainFrame(
-            tree.value("frameTree", json::object()).value("frame", json::object()).value("id", m_targetId));
+        m_state.setMainFrame(frame.value("id", m_targetId));
+        m_state.setShownUrl(frame.value("url", std::string()) + frame.value("urlFragment", std::string()));
     }
     int context = installWorld();
     json state = send("Runtime.evaluate",
@@ -534,12 +538,44 @@ Variant BrowserPage::invokeAll(
 Variant BrowserPage::invokeDocument(
     const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
 {
-    // A document that has answered "complete" stays so until it loads
-    // again, which the page reports: no round trip for the wait's polls.
-    if (std::string(kind) != "put" && args.empty() && memberIs(name, "readyState")
-        && knownComplete(currentContext()))
-        return Variant(QStringLiteral("complete"));
+    if (std::string(kind) != "put" && args.empty()) {
+        if (auto shown = shownNow(name))
+            return Variant::FromUtf8(*shown);
+    }
     return runDocumentChain({ oneStep(name, kind, args, value) }).value;
+}
+
+std::optional<std::string> BrowserPage::shownNow(const std::string& name)
+{
+    const bool state = memberIs(name, "readyState");
+    if (!state && !memberIs(name, "url") && !memberIs(name, "title"))
+        return std::nullopt;
+    // A document that has loaded or answered "complete" stays so until it
+    // loads again, which the page reports: no round trip for the wait's
+    // polls.
+    if (state && knownComplete(currentContext()))
+        return std::string("complete");
+    // While the next document is on its way, a call into the page would
+    // wait for it: the browser still shows the one before.
+    checkUsable();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_state.documentPending(std::chrono::steady_clock::now()))
+            return std::nullopt;
+        if (state)
+            return m_state.readyState();
+        if (memberIs(name, "url"))
+            return m_state.url();
+    }
+    // The title the browser shows for the page (that of its document, or
+    // the address for a document without one); the browser answers it.
+    try {
+        json info = m_connection->call(
+            "Target.getTargetInfo", { { "targetId", m_targetId } }, std::string(), m_options.callTimeoutMs);
+        return info.value("targetInfo", json::object()).value("title", std::string());
+    } catch (const CdpError& e) {
+        raise(e);
+    }
 }
 
 void BrowserPage::release(int contextId, int handle)

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ private:
     Variant toVariant(int contextId, const nlohmann::json& answer);
     std::vector<int> takeReleased(int contextId);
     bool knownComplete(int contextId) const;
+    // The document's address, title or readyState answered from what the
+    // browser shows, where no page call is needed or one would wait.
+    std::optional<std::string> shownNow(const std::string& name);
     [[noreturn]] void raise(const CdpError& error) const;
     void showFileChooser();
     void showPendingChooser();

@@ -25,6 +25,11 @@ void PageState::setMainFrame(const std::string& frameId)
     m_mainFrameId = frameId;
 }
 
+void PageState::setShownUrl(const std::string& url)
+{
+    m_url = url;
+}
+
 PageState::Effect PageState::apply(
     const std::string& method, const json& params, const std::string& sessionId, Clock::time_point now)
 {
@@ -65,16 +70,31 @@ PageState::Effect PageState::applyPageEvent(
     } else if (method == "Page.frameStartedLoading") {
         if (params.value("frameId", std::string()) == m_mainFrameId) {
             m_loading = true;
+            m_loadingBeforeDocument = true;
             m_expecting = false;
             ++m_startedCount;
         }
     } else if (method == "Page.frameStoppedLoading") {
-        if (params.value("frameId", std::string()) == m_mainFrameId)
+        if (params.value("frameId", std::string()) == m_mainFrameId) {
             m_loading = false;
+            m_loadingBeforeDocument = false; // also a navigation that made no document
+        }
+    } else if (method == "Page.loadEventFired") {
+        // The main frame's document shown now has loaded: its readyState
+        // is "complete", so the wait's first look needs no page call.
+        if (m_context != 0)
+            m_completeContext = m_context;
     } else if (method == "Page.frameNavigated") {
+        // A new document of a frame is committed.
         const json frame = params.value("frame", json::object());
-        if (!frame.contains("parentId"))
+        if (!frame.contains("parentId")) {
             m_mainFrameId = frame.value("id", m_mainFrameId);
+            m_url = frame.value("url", std::string()) + frame.value("urlFragment", std::string());
+            m_loadingBeforeDocument = false;
+        }
+    } else if (method == "Page.navigatedWithinDocument") {
+        if (params.value("frameId", std::string()) == m_mainFrameId)
+            m_url = params.value("url", m_url);
     } else if (method == "Runtime.bindingCalled") {
         // Our world's script reports what the document does.
         if (params.value("name", std::string()) != PageScript::NavigateBinding
@@ -126,8 +146,10 @@ void PageState::navigationBegun(long startedBefore, Clock::time_point now)
 
 void PageState::answered(int contextId, const std::string& readyState)
 {
-    if (contextId == m_context)
-        m_completeContext = readyState == "complete" ? contextId : 0;
+    if (contextId != m_context)
+        return;
+    m_completeContext = readyState == "complete" ? contextId : 0;
+    m_answered = { contextId, readyState };
 }
 
 void PageState::documentGone(int contextId)
@@ -147,6 +169,22 @@ bool PageState::busy(Clock::time_point now) const
     if (m_loading || m_chooserOpen)
         return true;
     return m_expecting && now - m_expectingSince < ExpectNavigationFor;
+}
+
+bool PageState::documentPending(Clock::time_point now) const
+{
+    if (m_loadingBeforeDocument)
+        return true;
+    return m_expecting && now - m_expectingSince < ExpectNavigationFor;
+}
+
+std::string PageState::readyState() const
+{
+    if (knownComplete(m_context))
+        return "complete";
+    if (m_context != 0 && m_answered.first == m_context && m_answered.second != "complete")
+        return m_answered.second;
+    return "loading";
 }
 
 bool PageState::knownComplete(int contextId) const

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,8 @@ public:
     void setSession(const std::string& sessionId);
     void setMainFrame(const std::string& frameId);
     const std::string& mainFrame() const { return m_mainFrameId; }
+    // The address of the main frame's document when attaching.
+    void setShownUrl(const std::string& url);
 
     Effect apply(const std::string& method, const nlohmann::json& params, const std::string& sessionId,
         Clock::time_point now);
@@ -71,12 +74,22 @@ public:
     long startedCount() const { return m_startedCount; }
     int context() const { return m_context; }
     bool isCurrent(int contextId) const { return contextId != 0 && contextId == m_context; }
-    // The document of this context is shown and has answered "complete"
-    // (it stays so until it begins loading again, which the page reports).
+    // The document of this context is shown and has loaded or answered
+    // "complete" (it stays so until it begins loading again, which the
+    // page reports).
     bool knownComplete(int contextId) const;
     // The page asked for its file dialog and ours is not up yet.
     bool chooserPending() const { return m_chooserOpen && !m_chooserShown; }
     int chooserNode() const { return m_chooserNode; }
+    // A navigation of the main frame is about to start or runs and its new
+    // document is not there yet: calls into the page wait until it is,
+    // while the browser still shows the document before.
+    bool documentPending(Clock::time_point now) const;
+    // The address of the document shown now.
+    const std::string& url() const { return m_url; }
+    // The readyState the document shown now last gave ("loading" when it
+    // has given none).
+    std::string readyState() const;
 
 private:
     Effect applyPageEvent(const std::string& method, const nlohmann::json& params, Clock::time_point now);
@@ -87,7 +100,10 @@ private:
     std::string m_mainFrameId;
     int m_context = 0; // the world of the document shown now; 0 while none
     int m_completeContext = 0; // m_context once its document has answered "complete"
+    std::pair<int, std::string> m_answered; // the last readyState answered, with its context
     bool m_loading = false; // main frame between started and stopped loading
+    bool m_loadingBeforeDocument = false; // ... and its new document not yet committed
+    std::string m_url; // of the main frame's document
     bool m_expecting = false; // a navigation asked for or reported, not yet loading
     Clock::time_point m_expectingSince;
     long m_startedCount = 0;
