@@ -384,6 +384,15 @@ const char* kindName(MemberStep::Kind kind)
     return "get";
 }
 
+// The object's member that is an object, read in place; an empty object
+// when there is none.
+const json& member(const json& object, const char* name)
+{
+    static const json none = json::object();
+    const auto found = object.find(name);
+    return found != object.end() && found->is_object() ? *found : none;
+}
+
 MemberStep oneStep(
     const std::string& name, const char* kind, const std::vector<Variant>& args, const Variant& value)
 {
@@ -434,7 +443,9 @@ MemberChainResult BrowserPage::run(int contextId, const json& root, const std::v
     if (focusing)
         request["f"] = 1;
     json params = { { "functionDeclaration", PageScript::RunCall },
-        { "arguments", json::array({ { { "value", root } }, { { "value", request } } }) },
+        { "arguments",
+            json::array({ { { "value", root } },
+                { { "value", request.dump(-1, ' ', false, json::error_handler_t::replace) } } }) },
         { "executionContextId", contextId }, { "returnByValue", true }, { "silent", true } };
 
     long startedBefore;
@@ -462,7 +473,7 @@ MemberChainResult BrowserPage::run(int contextId, const json& root, const std::v
             throw EOleSysError(QStringLiteral("The object's page has gone"), HResult::Disconnected);
         throw EOleSysError(QString::fromStdString(text.substr(0, text.find('\n'))), HResult::Exception);
     }
-    const json answer = result.value("result", json::object()).value("value", json::object());
+    const json& answer = member(member(result, "result"), "value");
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_state.answered(contextId, answer.value("r", std::string()));
@@ -471,8 +482,9 @@ MemberChainResult BrowserPage::run(int contextId, const json& root, const std::v
         return { Variant::Null(), true };
     if (focusing && !answer.value("f", true)) {
         bringToFront();
-        params["arguments"][1]["value"].erase("f");
-        params["arguments"][1]["value"].erase("r");
+        request.erase("f");
+        request.erase("r");
+        params["arguments"][1]["value"] = request.dump(-1, ' ', false, json::error_handler_t::replace);
         send("Runtime.callFunctionOn", params);
     }
     if (startsNavigation) {

@@ -5,7 +5,7 @@ namespace PageScript {
 const char* const WorldName = "kiotu";
 const char* const NavigateBinding = "__kiotuNavigate";
 
-const char* const RunCall = "function(root, request) { return __k.run(root, request); }";
+const char* const RunCall = "function(root, request) { return __k.run(root, JSON.parse(request)); }";
 
 // Kinds: "get" (a property, or a method called with the arguments), "call",
 // "put" (v is the value). Unknown members throw "KiotuUnknownName:".
@@ -233,19 +233,46 @@ const char* const Source = R"JS(
     return false;
   }
 
+  // The chain that every form operation starts with: document → all →
+  // tags(tag) → item(index) → item(name[, index]), then the control's
+  // member. Its first steps are taken straight to the form and to the
+  // form's own index of its controls; they give what the steps one by one
+  // give, and the rest of the chain runs as any other.
+  const isStep = (step, kind, name, types) => step.k === kind && lower(step.n) === name
+    && (step.a || []).length === types.length && types.every((t, i) => typeof step.a[i] === t);
+  const isFormChain = (steps) => steps.length >= 4 && isStep(steps[0], 'get', 'all', [])
+    && isStep(steps[1], 'call', 'tags', ['string']) && isStep(steps[2], 'call', 'item', ['number'])
+    && (isStep(steps[3], 'call', 'item', ['string']) || isStep(steps[3], 'call', 'item', ['string', 'number']));
+
   // A chain of member accesses from the document, its "all" collection or
   // a held object, each on the result of the one before, in one call. A
   // step marked z whose result is null ends the chain (answer z).
   K.run = function (root, request) {
     for (const h of request.r || []) held.delete(h);
-    let o = root === 'document' ? document : root === 'all' ? new AllCollection(document) : heldObject(root);
-    for (const step of request.s) {
+    const steps = request.s;
+    const ended = () => ({ z: 1, r: document.readyState });
+    let o;
+    let next = 0;
+    if (root === 'document' && isFormChain(steps)) {
+      o = proto.getByTag.call(document, steps[1].a[0])[steps[2].a[0]] ?? null;
+      next = 3;
+      if (o === null && steps[2].z) return ended();
+      if (o instanceof HTMLFormElement) {
+        o = formItem(o, steps[3].a[0], steps[3].a[1]);
+        next = 4;
+        if (o === null && steps[3].z) return ended();
+      }
+    } else {
+      o = root === 'document' ? document : root === 'all' ? new AllCollection(document) : heldObject(root);
+    }
+    for (let i = next; i < steps.length; ++i) {
+      const step = steps[i];
       if (o === null || o === undefined || (typeof o !== 'object' && typeof o !== 'function'))
         throw new Error('KiotuNoObject:' + step.n);
       const args = (step.a || []).map(fromProgram);
       const value = fromProgram(step.v ?? null);
       o = step.k === 'any' ? anyItemIs(o, step.n, args, value) : K.invoke(o, step.n, step.k, value, args);
-      if (step.z && o === null) return { z: 1, r: document.readyState };
+      if (step.z && o === null) return ended();
     }
     return answer(o, request);
   };
@@ -289,12 +316,17 @@ nlohmann::json withoutWrittenValues(nlohmann::json params)
     if (arguments == params.end() || !arguments->is_array())
         return params;
     for (nlohmann::json& argument : *arguments) {
-        const auto request = argument.find("value");
-        if (request == argument.end() || !request->is_object() || !request->contains("s"))
+        const auto text = argument.find("value");
+        if (text == argument.end() || !text->is_string())
             continue;
-        for (nlohmann::json& step : (*request)["s"])
+        nlohmann::json request = nlohmann::json::parse(text->get_ref<const std::string&>(), nullptr, false);
+        const auto steps = request.is_object() ? request.find("s") : request.end();
+        if (steps == request.end() || !steps->is_array())
+            continue;
+        for (nlohmann::json& step : *steps)
             if (step.is_object() && step.value("k", std::string()) == "put" && step.contains("v"))
                 step["v"] = "(left out)";
+        *text = std::move(request);
     }
     return params;
 }
