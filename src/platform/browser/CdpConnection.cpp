@@ -52,6 +52,7 @@ CdpConnection::~CdpConnection()
         m_stopping = true;
     }
     m_changed.notify_all();
+    m_noCalls.notify_all();
     wakeReader();
     m_socket->shutdown();
     if (m_reader.joinable())
@@ -109,10 +110,14 @@ void CdpConnection::wakeReader()
 void CdpConnection::write(
     int id, const std::string& method, const nlohmann::json& params, const std::string& sessionId)
 {
-    nlohmann::json message = { { "id", id }, { "method", method }, { "params", params } };
+    // The message is written around the parameters' text, without a copy
+    // of them.
+    std::string text = "{\"id\":" + std::to_string(id) + ",\"method\":" + nlohmann::json(method).dump();
     if (!sessionId.empty())
-        message["sessionId"] = sessionId;
-    const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text += ",\"sessionId\":" + nlohmann::json(sessionId).dump();
+    text += ",\"params\":";
+    text += params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text += '}';
     if (lcDevTools().isDebugEnabled())
         trace("send", id, method, sessionId, params);
     m_sent.fetch_add(1, std::memory_order_relaxed);
@@ -147,12 +152,15 @@ nlohmann::json CdpConnection::call(
         int id;
         ~Leave()
         {
+            bool last;
             {
                 std::lock_guard<std::mutex> lock(self->m_mutex);
                 self->m_pending.erase(id);
-                --self->m_callers;
+                last = --self->m_callers == 0;
             }
             self->m_changed.notify_all();
+            if (last)
+                self->m_noCalls.notify_all();
         }
     } leave { this, id };
     write(id, method, params, sessionId);
@@ -202,7 +210,8 @@ nlohmann::json CdpConnection::call(
         throw CdpError(CdpError::Kind::Protocol, method + ": " + error.value("message", std::string("error")),
             error.value("code", 0));
     }
-    return message.value("result", nlohmann::json::object());
+    const auto result = message.find("result");
+    return result != message.end() ? std::move(*result) : nlohmann::json::object();
 }
 
 void CdpConnection::post(
@@ -220,14 +229,28 @@ void CdpConnection::post(
 
 // The reader waits for the socket without holding the read: a call that
 // comes meanwhile reads its answer itself at once. Only what arrives while
-// no call waits is read here.
+// no call waits is read here; a call's end alone does not make the reader
+// take the read, so the next call never waits for it.
 void CdpConnection::readerLoop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_open || (m_callers == 0 && !m_reading); });
+        m_noCalls.wait(lock, [this] { return m_stopping || !m_open || m_callers == 0; });
         if (m_stopping || !m_open)
             return;
+        const bool buffered = m_socket->hasBuffered();
+        lock.unlock();
+        if (!buffered && !m_socket->waitReadable(m_wakeFd)) {
+            std::uint64_t count;
+            if (::read(m_wakeFd, &count, sizeof count) < 0) {
+                // nothing to take: another wake took it
+            }
+        }
+        lock.lock();
+        if (m_stopping || !m_open)
+            return;
+        if (m_callers > 0 || m_reading)
+            continue; // a call reads for itself
         m_reading = true;
         lock.unlock();
         WebSocket::Read read;
@@ -241,18 +264,7 @@ void CdpConnection::readerLoop()
             lock.unlock();
             onClosed();
             lock.lock();
-            continue;
         }
-        if (m_callers > 0)
-            continue; // a call reads for itself
-        lock.unlock();
-        if (!m_socket->waitReadable(m_wakeFd)) {
-            std::uint64_t count;
-            if (::read(m_wakeFd, &count, sizeof count) < 0) {
-                // nothing to take: another wake took it
-            }
-        }
-        lock.lock();
     }
 }
 
@@ -282,7 +294,9 @@ void CdpConnection::onMessage(const std::string& text)
     }
     const std::string method = message.value("method", std::string());
     const std::string sessionId = message.value("sessionId", std::string());
-    const nlohmann::json params = message.value("params", nlohmann::json::object());
+    if (!message.contains("params"))
+        message["params"] = nlohmann::json::object();
+    const nlohmann::json& params = message["params"];
     if (tracing)
         trace("event", 0, method, sessionId, params);
     dispatch(method, params, sessionId);
@@ -330,5 +344,6 @@ void CdpConnection::onClosed()
         m_open = false;
     }
     m_changed.notify_all();
+    m_noCalls.notify_all();
     dispatch("Kiotu.connectionClosed", nlohmann::json::object(), std::string());
 }

@@ -116,6 +116,7 @@ private:
     bool m_stopping = false;
     bool m_reading = false; // some thread is reading the socket
     int m_callers = 0; // calls waiting for their answers
+    std::condition_variable m_noCalls; // the reader's: m_callers has come to 0
 
     std::map<int, EventHandler> m_handlers;
     int m_nextHandler = 1;
