@@ -158,6 +158,12 @@ int TExcel::WriteToCell(int row, int col, AnsiString text)
     });
 }
 
+int TExcel::WriteTextToCell(int row, int col, AnsiString text)
+{
+    // The apostrophe is Excel's text prefix, not part of the value.
+    return WriteToCell(row, col, text.empty() ? text : "'" + text);
+}
+
 int TExcel::WriteToHyperlinkCell(int row, int col, AnsiString url)
 {
     return recorded([&] {

@@ -27,6 +27,9 @@ public:
     void SetSheetNo(int number);
     int SetActiveSheet();
     int WriteToCell(int row, int col, AnsiString text);
+    // Writes text that stays exactly that text: never a formula, a number
+    // or a date ("=1+1", "0123", "1/2" and "TRUE" included).
+    int WriteTextToCell(int row, int col, AnsiString text);
     int WriteToHyperlinkCell(int row, int col, AnsiString url);
     Variant ReadCell(int row, int col);
     int SetBackgroundColor(int row, int colorIndex);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <QDate>
@@ -26,6 +27,7 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/SharedBrowserTest.h"
 #include "tests/support/SheetSession.h"
+#include "tests/support/UnwritableFolder.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -334,4 +336,112 @@ TEST_F(CollectionWorkbookTest, ListsReadBackInAFreshOfficeAndFaultsKeepTheRowsSo
         "EXCELとの接続が切れたため、収集を中止しました。");
     EXPECT_EQ(bar.locks(), 0);
     EXPECT_LT(currentRow, 4 + 30);
+}
+
+TEST_F(CollectionWorkbookTest, TitlesStayTheTextTheSiteShows)
+{
+    const std::vector<std::string> titles
+        = { "=1+1", "=HYPERLINK(\"x\",\"y\")", "'quoted", "0123", "1/2", "3e5", "TRUE" };
+    std::vector<SiteAuction> auctions;
+    for (const std::string& title : titles) {
+        SiteAuction a;
+        a.status = Status::Current;
+        a.title = title;
+        auctions.push_back(a);
+    }
+    site().auctions().seed(auctions);
+
+    collect(0, 50);
+
+    EXPECT_EQ(lastMessage(), "収集が完了しました。");
+    // checkBook compares every title as the text read back; a formula, a
+    // number, a date or a truth value would read as its value instead.
+    EXPECT_EQ(
+        checkBook(bookFile("出品中"), Status::Current, "出品中", 50, false), static_cast<int>(titles.size()));
+}
+
+// A book that cannot be saved keeps its rows: the seller is told before
+// anything is read when the documents folder is no place to save, and the
+// next collection leaves the unsaved book open in the office and says so.
+TEST_F(CollectionWorkbookTest, ABookThatCannotBeSavedIsNeverDropped)
+{
+    // Notes how many list pages the site had served when each message came.
+    struct NotingSink : RecordingMessageSink {
+        int show(const MessageRecord& message) override
+        {
+            pagesRead.push_back(site().records("list_view").size());
+            return RecordingMessageSink::show(message);
+        }
+        std::vector<std::size_t> pagesRead;
+    };
+    const std::string notFound = "ドキュメントフォルダが見つからないため、収集するブックを保存できません。\n"
+                                 "ブックは保存せずに開いたままにします。";
+    const std::string notSaved = "収集した内容をEXCELのブックへ保存できませんでした。";
+    const std::string kept = "開いているブックを保存できないため、収集を始められません。\n"
+                             "ブックは保存されないまま、EXCELで開いています。\n"
+                             "EXCELで名前を付けて保存してから、もう一度行って下さい。";
+    QDir(s_sheets->path(QString())).mkdir(QStringLiteral("locked"));
+    struct Case {
+        const char* name;
+        QString folder;
+        bool bookPathIsAFolder;
+        std::string told; // the first message after the question
+        bool toldBeforeReading;
+    } cases[] = {
+        { "no documents folder", s_sheets->path(QStringLiteral("gone")), false, notFound, true },
+        { "documents folder not writable", s_sheets->path(QStringLiteral("locked")), false, notFound, true },
+        { "save failed", s_sheets->path(QString()), true, notSaved, false },
+    };
+    seedLists(3, 0, 3);
+    const std::vector<SiteAuction> unsold = site().auctions().list(Status::Unsold);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site().reset();
+        std::unique_ptr<UnwritableFolder> locked;
+        if (c.folder.endsWith(QStringLiteral("locked"))) {
+            locked = std::make_unique<UnwritableFolder>(c.folder);
+            ASSERT_TRUE(locked->made());
+        }
+        if (c.bookPathIsAFolder) {
+            QFile::remove(bookFile("落札者無し"));
+            ASSERT_TRUE(QDir().mkpath(bookFile("落札者無し")));
+        }
+        bar.folder = Cp932::fromUnicode(c.folder);
+        {
+            NotingSink sink;
+            sink.answers = { IDYES };
+            collection.ShuppinCollectionClick(2);
+            ASSERT_GE(sink.messages.size(), 2u);
+            EXPECT_EQ(sink.messages[1].text.toStdString().substr(0, c.told.size()), c.told);
+            if (c.toldBeforeReading) {
+                EXPECT_EQ(sink.pagesRead[1], 0u);
+                EXPECT_EQ(sink.messages.back().text.toStdString(), "収集が完了しました。");
+            }
+        }
+        EXPECT_EQ(bar.locks(), 0);
+        EXPECT_EQ(currentRow, 4 + 3);
+        locked.reset();
+        if (c.bookPathIsAFolder)
+            QDir(bookFile("落札者無し")).removeRecursively();
+        bar.folder = Cp932::fromUnicode(s_sheets->path(QString()));
+
+        // The next collection keeps the unsaved book open, with its rows.
+        const std::size_t pages = site().records("list_view").size();
+        collect(2, 10);
+        EXPECT_EQ(lastMessage(), kept);
+        EXPECT_EQ(site().records("list_view").size(), pages) << "nothing collected";
+        EXPECT_EQ(bar.locks(), 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(excel.ReadCell(4 + k, 4).ToUtf8(), unsold[static_cast<std::size_t>(k)].title) << k;
+
+        // Saved by the seller, the book is worked on as before (the next
+        // collection, of another list, leaves the unsold list's book closed).
+        const QString saved = s_sheets->path(QStringLiteral("kept-%1.xlsx").arg(++n));
+        ASSERT_EQ(excel.SaveAs(Cp932::fromUnicode(saved).c_str()), 0);
+        collect(0, 10);
+        EXPECT_EQ(lastMessage(), "収集が完了しました。");
+        EXPECT_EQ(checkBook(bookFile("出品中"), Status::Current, "出品中", 10, false), 3);
+        EXPECT_EQ(readBook(*s_sheets->office(), saved, 6).at(6, 4), unsold[2].title);
+    }
 }

@@ -206,7 +206,9 @@ TEST_F(ListingConfirmationTest, ExhibitPressesAgreeWritesTheListedRowAndSavesIt)
     EXPECT_EQ(site.pressed, std::vector<int> { 1 });
     EXPECT_EQ(sheetWrites(),
         (std::map<std::pair<int, int>, std::string> {
-            { { 7, 1 }, "t100000001" }, { { 7, 3 }, "2026/03/07 21:05:02" }, { { 7, 18 }, ItemUrl } }));
+            // the site's identifier and address with the text prefix
+            { { 7, 1 }, "'t100000001" }, { { 7, 3 }, "2026/03/07 21:05:02" },
+            { { 7, 18 }, "'" + ItemUrl } }));
     EXPECT_EQ(workbook.savedWrites, std::vector<std::size_t> { 3 }); // once, after the three cells
     EXPECT_EQ(currentRow, 8);
     EXPECT_EQ(bar.log,
@@ -241,7 +243,7 @@ TEST_F(ListingConfirmationTest, LinkEndingInSlashWritesAnEmptyIdAndTheWholeAddre
     commands.ExhibitClick();
 
     EXPECT_EQ(sheetWrites().at({ 7, 1 }), "");
-    EXPECT_EQ(sheetWrites().at({ 7, 18 }), address); // the first of two item links
+    EXPECT_EQ(sheetWrites().at({ 7, 18 }), "'" + address); // the first of two item links
 }
 
 // Each way the completion page can fail to give the item link: its
@@ -449,7 +451,7 @@ TEST_F(ListingConfirmationTest, WriteBackWaitsOutTheSellersCellEdit)
 
     EXPECT_TRUE(messages.messages.empty()) << texts().front().toStdString();
     EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "fix edit mode"), 1);
-    EXPECT_EQ(sheetWrites().at({ 7, 1 }), "t100000001");
+    EXPECT_EQ(sheetWrites().at({ 7, 1 }), "'t100000001");
     EXPECT_EQ(workbook.savedWrites.size(), 1u);
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include "app/commands/TitleCollection.h"
 #include "platform/ole/ServerFacts.h"
@@ -95,8 +97,15 @@ struct FakePage {
 };
 
 // The bar around the collection: logs its window steps and gives the
-// documents folder it is told.
+// documents folder it is told, by default a folder "書類" that is there.
 struct FakeBar : RecordingBar<TitleCollection::Bar> {
+    FakeBar()
+    {
+        QDir(home.path()).mkdir(QStringLiteral("書類"));
+        documents = folder();
+    }
+    AnsiString folder() const { return Cp932::fromUnicode(home.path() + QStringLiteral("/書類")); }
+
     void BringBarToFront() override { log.push_back("bar front"); }
     void EnableCloseExcel() override { log.push_back("close excel enabled"); }
     bool GetSpecialFolder(int csidl, char* path) override
@@ -107,7 +116,8 @@ struct FakeBar : RecordingBar<TitleCollection::Bar> {
         return true;
     }
 
-    AnsiString documents = Cp932::fromUtf8("/home/seller/書類"); // CP932, as the bar gives it
+    QTemporaryDir home;
+    AnsiString documents; // CP932, as the bar gives it
 };
 
 class TitleCollectionTest : public ::testing::Test {
@@ -138,7 +148,8 @@ public:
         return out;
     }
 
-    // The cells written, as (row, col) → UTF-8 text; the last write wins.
+    // The cells written, as (row, col) → UTF-8 text; the last write wins. The
+    // site's texts carry the text prefix "'".
     std::map<std::pair<int, int>, std::string> cells() const
     {
         std::map<std::pair<int, int>, std::string> out;
@@ -256,36 +267,36 @@ TEST_F(TitleCollectionTest, WonListPagesIntoRowsWithPrices)
         { { 3, 5 }, "URL" },
         { { 4, 1 }, "1" },
         { { 4, 2 }, "1" },
-        { { 4, 3 }, "t1" },
-        { { 4, 4 }, "時計" },
-        { { 4, 6 }, "12,000" },
-        { { 4, 7 }, "5,000 円" },
+        { { 4, 3 }, "'t1" },
+        { { 4, 4 }, "'時計" },
+        { { 4, 6 }, "'12,000" },
+        { { 4, 7 }, "'5,000 円" },
         { { 5, 1 }, "1" },
         { { 5, 2 }, "2" },
-        { { 5, 3 }, "t4" },
-        { { 5, 4 }, "二重" },
-        { { 5, 6 }, "3,000" },
-        { { 5, 7 }, "1,000 円" },
+        { { 5, 3 }, "'t4" },
+        { { 5, 4 }, "'二重" },
+        { { 5, 6 }, "'3,000" },
+        { { 5, 7 }, "'1,000 円" },
         { { 6, 1 }, "1" },
         { { 6, 2 }, "3" },
-        { { 6, 3 }, "t4" },
-        { { 6, 4 }, "二重" },
-        { { 6, 6 }, "3,000" },
-        { { 6, 7 }, "1,000 円" },
+        { { 6, 3 }, "'t4" },
+        { { 6, 4 }, "'二重" },
+        { { 6, 6 }, "'3,000" },
+        { { 6, 7 }, "'1,000 円" },
         { { 7, 1 }, "1" },
         { { 7, 2 }, "4" },
-        { { 7, 3 }, "t5" },
-        { { 7, 4 }, "表なし" }, // no cell: no prices
+        { { 7, 3 }, "'t5" },
+        { { 7, 4 }, "'表なし" }, // no cell: no prices
         { { 8, 1 }, "1" },
         { { 8, 2 }, "5" },
-        { { 8, 3 }, "t6" },
-        { { 8, 4 }, "～∥－①" }, // next cell empty: no prices
+        { { 8, 3 }, "'t6" },
+        { { 8, 4 }, "'～∥－①" }, // next cell empty: no prices
         { { 9, 1 }, "2" },
         { { 9, 2 }, "1" },
-        { { 9, 3 }, "t7" },
-        { { 9, 4 }, "最後" },
-        { { 9, 6 }, "100" },
-        { { 9, 7 }, "100 円" },
+        { { 9, 3 }, "'t7" },
+        { { 9, 4 }, "'最後" },
+        { { 9, 6 }, "'100" },
+        { { 9, 7 }, "'100 円" },
     };
     EXPECT_EQ(cells(), expected);
     std::vector<std::string> hyperlinks;
@@ -298,8 +309,8 @@ TEST_F(TitleCollectionTest, WonListPagesIntoRowsWithPrices)
     EXPECT_EQ(excelOpen, 1);
 
     // Saved under the date and the label once with the header, once with the rows.
-    const std::string path
-        = "/home/seller/書類/" + QDate::currentDate().toString("yyyyMMdd").toStdString() + "落札された";
+    const std::string path = Cp932::toUtf8(bar.folder()) + "/"
+        + QDate::currentDate().toString("yyyyMMdd").toStdString() + "落札された";
     ASSERT_EQ(saves(), 2);
     EXPECT_EQ(fake.book->logArgs.back().at(0).ToUtf8(), path);
     EXPECT_EQ(bar.log,
@@ -370,6 +381,16 @@ TEST_F(TitleCollectionTest, FailuresEndWithTheirMessageAndGiveTheBarBack)
               "ブックは保存せずに開いたままにします。",
                 "収集が完了しました。" },
             0, 1 },
+        { "documents folder not on disk",
+            [](TitleCollectionTest& t) {
+                t.bar.documents = t.bar.folder() + "/gone";
+                FakePage& one = t.pages[Won];
+                one.element("BODY", { one.row("t1", "一", "1 円", "1 円") });
+            },
+            { "ドキュメントフォルダが見つからないため、収集するブックを保存できません。\n"
+              "ブックは保存せずに開いたままにします。",
+                "収集が完了しました。" },
+            0, 1 },
         { "later page stalls",
             [](TitleCollectionTest& t) {
                 FakePage& one = t.pages[Won];
@@ -410,7 +431,7 @@ TEST_F(TitleCollectionTest, FailuresEndWithTheirMessageAndGiveTheBarBack)
         t.messages.messages.clear();
         t.messages.answers = { IDYES };
         t.bar.log.clear();
-        t.bar.documents = sjis("/home/seller/書類");
+        t.bar.documents = t.bar.folder();
         t.fake.book->log.clear();
         t.fake.book->unfail("SaveAs");
         t.fake.sheet->unfail("Cells");
@@ -433,4 +454,35 @@ TEST_F(TitleCollectionTest, FailuresEndWithTheirMessageAndGiveTheBarBack)
         EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "lock"),
             std::count(bar.log.begin(), bar.log.end(), "unlock"));
     }
+}
+
+TEST_F(TitleCollectionTest, AnOpenBookTheOfficeCannotSaveIsKeptOpen)
+{
+    FakePage& one = pages[Won];
+    one.element("BODY", { one.row("t1", "一", "1 円", "1 円") });
+    excel.Startup();
+    excel.OpenNewBook();
+    excelOpen = 1;
+    fake.book->fail("Save", HResult::Fail); // a book without a file yet
+    fake.book->log.clear();
+
+    collection.ShuppinCollectionClick(1);
+
+    EXPECT_EQ(texts().back(),
+        "開いているブックを保存できないため、収集を始められません。\n"
+        "ブックは保存されないまま、EXCELで開いています。\n"
+        "EXCELで名前を付けて保存してから、もう一度行って下さい。");
+    EXPECT_EQ(fake.creations, 1) << "no second office";
+    EXPECT_EQ(fake.book->count("call Close"), 0);
+    EXPECT_EQ(fake.workbooks->count("call Add"), 1);
+    EXPECT_TRUE(navigations.empty());
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
+
+    // An office that no longer answers is started again, as before.
+    fake.app->fail("WindowState", HResult::ServerUnavailable);
+    messages.messages.clear();
+    messages.answers = { IDYES };
+    collection.ShuppinCollectionClick(1);
+    EXPECT_EQ(fake.creations, 2);
+    EXPECT_EQ(texts().back(), "収集が完了しました。");
 }

@@ -123,8 +123,9 @@ void ListingConfirmation::writeBack(const AnsiString& id, const AnsiString& addr
     }
     const int row = m.CurrentRow - 1;
     const AnsiString time = ListingTimeText(Clock());
-    if (!writeCell(row, m.IdColumn, id) || !writeCell(row, TimeColumn, time)
-        || !writeCell(row, AddressColumn, address)) {
+    // The site's identifier and address are written as text.
+    if (!writeCell(row, m.IdColumn, id, true) || !writeCell(row, TimeColumn, time, false)
+        || !writeCell(row, AddressColumn, address, true)) {
         tellWriteBackFailed(false, row, id, time, address);
         return;
     }
@@ -133,10 +134,10 @@ void ListingConfirmation::writeBack(const AnsiString& id, const AnsiString& addr
         tellWriteBackFailed(true, row, id, time, address);
 }
 
-bool ListingConfirmation::writeCell(int row, int col, const AnsiString& text)
+bool ListingConfirmation::writeCell(int row, int col, const AnsiString& text, bool asText)
 {
     for (;;) {
-        if (m.Excel.WriteToCell(row, col, text) == 0)
+        if ((asText ? m.Excel.WriteTextToCell(row, col, text) : m.Excel.WriteToCell(row, col, text)) == 0)
             return true;
         if (m.Excel.ErrorCode != HResult::CallRejected)
             return false;

@@ -87,8 +87,9 @@ private:
     // saved; on a failure the seller is told what to note.
     void writeBack(const AnsiString& id, const AnsiString& address);
     // A write-back cell, retried while Excel rejects the call because the
-    // seller is editing a cell; false after any other failure.
-    bool writeCell(int row, int col, const AnsiString& text);
+    // seller is editing a cell; false after any other failure. asText: the
+    // text stays text (never a formula, a number or a date).
+    bool writeCell(int row, int col, const AnsiString& text, bool asText);
     void tellWriteBackFailed(
         bool saving, int row, const AnsiString& id, const AnsiString& time, const AnsiString& address);
     // The browser failed after the agree press: told as any browser

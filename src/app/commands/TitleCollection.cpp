@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QDate>
+#include <QFileInfo>
 
 #include "app/commands/AuctionDomain.h"
 #include "platform/ole/OleError.h"
@@ -187,15 +188,26 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
 
 bool TitleCollection::prepareExcel()
 {
-    if (m.ExcelOpen == 0 || m.Excel.LiveCheck() == -1) {
-        if (m.Excel.Startup() == -1) {
-            m_bar.EnableControls(true);
-            return false;
-        }
-        m.ExcelOpen = 1;
-    } else {
+    if (m.ExcelOpen == 1 && m.Excel.LiveCheck() == 0) {
         m.Excel.CloseBook();
+        return true;
     }
+    if (m.ExcelOpen == 1 && m.Excel.GetWindowState() != -1) {
+        // The office answers but cannot save the open book (a collection
+        // book that has no file, a write-protected file): another office
+        // would leave it behind unsaved.
+        MessageBox(utf("開いているブックを保存できないため、収集を始められません。\n"
+                       "ブックは保存されないまま、EXCELで開いています。\n"
+                       "EXCELで名前を付けて保存してから、もう一度行って下さい。"),
+            utf("エラー"), MessageIcon::Error);
+        m_bar.EnableControls(true);
+        return false;
+    }
+    if (m.Excel.Startup() == -1) {
+        m_bar.EnableControls(true);
+        return false;
+    }
+    m.ExcelOpen = 1;
     return true;
 }
 
@@ -203,7 +215,10 @@ AnsiString TitleCollection::bookPath(const AnsiString& label)
 {
     char folder[MaxPathBytes + 1] = {};
     m_bar.GetSpecialFolder(CSIDL_PERSONAL, folder);
-    if (folder[0] == '\0') {
+    // A folder that is not there or cannot be written is no place to save:
+    // told now, not by the office's own error once the rows are collected.
+    const QFileInfo place(Cp932::toUnicode(folder));
+    if (folder[0] == '\0' || !place.isDir() || !place.isWritable()) {
         MessageBox(utf("ドキュメントフォルダが見つからないため、収集するブックを保存できません。\n"
                        "ブックは保存せずに開いたままにします。"),
             utf("エラー"), MessageIcon::Warning);
@@ -224,7 +239,9 @@ bool TitleCollection::saveRows(const AnsiString& path)
 {
     if (m.Excel.SaveAs(path.c_str()) == 0)
         return true;
-    MessageBox(utf("収集した内容をEXCELのブックへ保存できませんでした。\n") + m.Excel.ErrorMessage,
+    MessageBox(utf("収集した内容をEXCELのブックへ保存できませんでした。\n"
+                   "ブックは保存されないまま、EXCELで開いています。\n\n")
+            + m.Excel.ErrorMessage,
         utf("エラー"), MessageIcon::Error);
     return false;
 }
@@ -250,9 +267,11 @@ bool TitleCollection::collectPage(int page, bool withPrices)
         int failed = 0;
         failed |= m.Excel.WriteToCell(row, 1, std::to_string(page));
         failed |= m.Excel.WriteToCell(row, 2, std::to_string(position));
-        failed |= m.Excel.WriteToCell(row, 4, title);
+        // The site's texts are written as text: a title never becomes a
+        // formula, a number or a date in the seller's book.
+        failed |= m.Excel.WriteTextToCell(row, 4, title);
         failed |= m.Excel.WriteToHyperlinkCell(row, 5, href);
-        failed |= m.Excel.WriteToCell(row, 3, AuctionId(href));
+        failed |= m.Excel.WriteTextToCell(row, 3, AuctionId(href));
         if (failed && officeGone())
             return gotRow;
         gotRow = true;
@@ -285,11 +304,11 @@ void TitleCollection::collectPrices(int index)
     AnsiString text;
     if (!firstText(priceCell, text))
         return;
-    m.Excel.WriteToCell(m.CurrentRow, 6, CutPrice(text));
+    m.Excel.WriteTextToCell(m.CurrentRow, 6, CutPrice(text));
     Variant secondCell;
     m.Browser.GetNextSibling(priceCell, secondCell);
     if (firstText(secondCell, text))
-        m.Excel.WriteToCell(m.CurrentRow, 7, text);
+        m.Excel.WriteTextToCell(m.CurrentRow, 7, text);
 }
 
 bool TitleCollection::firstText(Variant node, AnsiString& text)

@@ -72,7 +72,8 @@ private:
     // steps from node; false when there is none.
     bool firstText(Variant node, AnsiString& text);
     // Step 4 of the command: Excel started or reused, an open workbook
-    // saved and closed; false ends the command.
+    // saved and closed; false ends the command (also when the office
+    // answers but cannot save the open workbook, which stays open).
     bool prepareExcel();
     // The book's path, or "" after telling why it cannot be saved.
     AnsiString bookPath(const AnsiString& label);

@@ -99,6 +99,12 @@ void SheetRange::write(const std::shared_ptr<SheetDocument>& document,
         cell->setFormula(rtl::OUString());
         return;
     }
+    if (text.front() == '\'') {
+        // Excel's text prefix: what follows is the text itself, whatever
+        // the cell's format, and is never read as a formula or a number.
+        uno::Reference<text::XText>(cell, uno::UNO_QUERY_THROW)->setString(Uno::toOUString(text.mid(1)));
+        return;
+    }
     bool asText = true;
     if (mayBeReadAsNonText(text)) {
         uno::Reference<beans::XPropertySet> properties(cell, uno::UNO_QUERY_THROW);

@@ -37,7 +37,8 @@ public:
     static css::uno::Reference<css::table::XCell> firstCell(
         const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place);
     // Puts a value as a typed entry would: a text into a text-formatted
-    // cell stays text, elsewhere it is read like input ("00123" → 123).
+    // cell stays text, elsewhere it is read like input ("00123" → 123); a
+    // text that starts with an apostrophe is the text after it, as is.
     static void write(const std::shared_ptr<SheetDocument>& document,
         const css::uno::Reference<css::sheet::XSpreadsheet>& sheet, const Place& place, const Variant& value);
     // The value: a number, a text, or "" for an empty cell.
