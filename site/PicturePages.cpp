@@ -1,7 +1,8 @@
 // The picture page of the listing road: form 0 takes up to three files of
 // a draft, form 1 returns to its listing page. Page faults:
 // "text_inputs" makes the three file inputs plain text inputs, so the
-// browser never opens its file dialog for them.
+// browser never opens its file dialog for them; "picture_limit:<bytes>" on
+// the upload lowers the size limit of a file to that many bytes.
 #include <openssl/sha.h>
 
 #include <cstdio>
@@ -70,23 +71,37 @@ SiteResponse imageEntry(PracticeSite& site, const State& state, const SiteReques
     return HtmlResponse("画像の登録", picturePageBody(request, id, draft));
 }
 
+// The largest file the upload takes: 20 MB, or what "picture_limit:<bytes>"
+// asks for.
+std::size_t pictureLimit(const SiteRequest& request)
+{
+    const std::string prefix = "picture_limit:";
+    for (const std::string& fault : request.pageFaults)
+        if (fault.compare(0, prefix.size(), prefix) == 0 && IsDecimal(fault.substr(prefix.size())))
+            return std::stoul(fault.substr(prefix.size()));
+    return 20u * 1024 * 1024;
+}
+
 // Each non-empty file part replaces its slot of the draft; any bytes are
-// taken (no picture check), up to 20 MB a file.
+// taken (no picture check), up to the size limit a file. A file above it
+// refuses the whole upload (413): no slot changes.
 SiteResponse imageUpload(PracticeSite& site, const State& state, const SiteRequest& request)
 {
     std::string id = request.param("draft");
     Draft draft;
     SiteFields fields = { { "draft", id } };
+    const std::size_t limit = pictureLimit(request);
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         auto found = state->drafts.find(id);
         if (found == state->drafts.end())
             return ErrorPage(site, 404, "出品情報が見つかりません。");
+        for (const SiteRequest::File& file : request.files)
+            if (file.content.size() > limit)
+                return ErrorPage(site, 413, "画像が大きすぎます。");
         for (const SiteRequest::File& file : request.files) {
             if (file.fileName.empty() && file.content.empty())
                 continue;
-            if (file.content.size() > 20u * 1024 * 1024)
-                return ErrorPage(site, 413, "画像が大きすぎます。");
             if (file.field.size() != 10 || file.field.compare(0, 9, "ImageFile") != 0)
                 continue;
             int slot = file.field[9] - '0';

@@ -1,6 +1,7 @@
 // The picture upload on the practice site in headed Chromium with real key
 // strokes: the browser's file dialog opened from the picture page by Tab
 // and space, the path pasted into it, the page sent.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "tests/support/BrowserSession.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/UnwritableFolder.h"
 
 namespace {
 
@@ -53,17 +55,33 @@ protected:
         ASSERT_EQ(s_browser->NavigateComplete(s_session->site().siteUrl("/jp/show/submit?category=1001")), 0);
     }
 
+    // The start of a JPEG file followed by `size` bytes of `fill`.
+    static QByteArray jpeg(int size, char fill = 'j')
+    {
+        return QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(size, fill);
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    }
+
+    void loadFolder(const QString& folder)
+    {
+        pic.Reset();
+        pic.Folder = Cp932::fromUnicode(folder);
+        AnsiString first;
+        ASSERT_EQ(pic.LoadFolder(first), 0);
+    }
+
     // Pictures of different sizes and contents.
     void writePictures(int count)
     {
-        for (int i = 1; i <= count; ++i) {
-            QFile f(dir.path() + QStringLiteral("/写真%1.jpg").arg(i));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(1000 * i, char('a' + i)));
-        }
-        pic.Folder = Cp932::fromUnicode(dir.path());
-        AnsiString first;
-        ASSERT_EQ(pic.LoadFolder(first), 0);
+        for (int i = 1; i <= count; ++i)
+            writeFile(dir.path() + QStringLiteral("/写真%1.jpg").arg(i), jpeg(1000 * i, char('a' + i)));
+        loadFolder(dir.path());
     }
 
     static QString sha256(const QString& path)
@@ -145,6 +163,83 @@ TEST_F(PictureUpload, SendsOneTwoAndThreePicturesAndStepsBack)
     EXPECT_EQ(pic.NextIndex, 3);
     for (int i = 4; i <= 6; ++i)
         EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/写真%1.jpg").arg(i))) << i;
+}
+
+// Each way a picture is not taken or not put away: the seller is told which
+// picture, only what the site stored is in "zzz.zzz", and the next upload
+// offers the first picture that is not there.
+TEST_F(PictureUpload, PicturesNotTakenOrNotMovedAreToldByName)
+{
+    PracticeSite& site = s_session->site();
+    const QString notStored
+        = QStringLiteral("次の画像をサイトが受け付けませんでした（大きすぎるか、読み込めない画像です）。");
+    const QString notMoved
+        = QStringLiteral("次の画像は送信しましたが、「zzz.zzz」フォルダへ移動できませんでした。");
+    struct Case {
+        const char* name;
+        QByteArray first; // the bytes of the listing's picture
+        std::function<void(const QString& folder)> arrange;
+        QString told; // the message's first line
+        bool stored; // the site took the picture
+    } cases[] = {
+        { "zero bytes", QByteArray(), {},
+            QStringLiteral("次の画像は空のファイル（0バイト）のため、送信しません。"), false },
+        { "a text named .jpg", "just text", {},
+            QStringLiteral("次のファイルはJPEG画像ではないため、送信しません。"), false },
+        { "too large for the site", jpeg(5000),
+            [&](const QString&) { site.armFault(SiteFault("picture_limit:4000", "/jp/show/image/upload")); },
+            notStored, false },
+        { "the done folder is a file", jpeg(1000),
+            [](const QString& folder) { writeFile(folder + "/zzz.zzz", "a file"); }, notMoved, true },
+        { "the folder is not writable", jpeg(1000), {}, notMoved, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.reset();
+        QTemporaryDir folder;
+        const QString picture = folder.path() + QStringLiteral("/写真1.jpg");
+        const QString second = folder.path() + QStringLiteral("/写真2.jpg");
+        writeFile(picture, c.first);
+        writeFile(second, jpeg(800));
+        loadFolder(folder.path());
+        if (c.arrange)
+            c.arrange(folder.path());
+        std::unique_ptr<UnwritableFolder> locked;
+        if (std::string(c.name) == "the folder is not writable") {
+            locked = std::make_unique<UnwritableFolder>(folder.path());
+            ASSERT_TRUE(locked->made());
+        }
+        openListingPage();
+        RecordingMessageSink messages;
+        pic.PerListing = 1;
+        AnsiString next = "kept";
+
+        const int result = pic.UploadNext(next);
+        locked.reset();
+        site.clearFaults();
+
+        ASSERT_EQ(messages.messages.size(), 1u);
+        const QString text = messages.messages[0].text;
+        EXPECT_EQ(text.section('\n', 0, 0), c.told);
+        EXPECT_TRUE(text.endsWith("\n" + picture)) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("/zzz.zzz/写真1.jpg")));
+        EXPECT_TRUE(QFileInfo::exists(picture));
+        if (c.stored) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(site.records("picture_upload").size(), 1u);
+            EXPECT_EQ(Cp932::toUnicode(next), second);
+            EXPECT_EQ(Cp932::toUnicode(pic.GetFileName(pic.NextIndex)), second);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(site.records("picture_upload").empty());
+            EXPECT_EQ(next, "kept");
+            EXPECT_EQ(pic.HistoryDepth, 0);
+            EXPECT_EQ(Cp932::toUnicode(pic.GetFileName(pic.NextIndex)), picture);
+        }
+        if (c.told != notStored && !c.stored) {
+            EXPECT_TRUE(site.records("draft_saved").empty()) << "nothing was sent";
+        }
+    }
 }
 
 } // namespace

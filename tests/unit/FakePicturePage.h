@@ -25,7 +25,8 @@
 // opens the chooser (the browser reports busy and the dialog's window
 // appears); Enter in the dialog takes the pasted path when that file
 // exists, and then the dialog closes; Ctrl+C in the open dialog copies its
-// emptied field.
+// emptied field. After an upload the page shows a thumbnail per picture
+// sent ("IMG" elements), unless refusesUpload.
 class FakePicturePage : public RecordingKeySink {
 public:
     static QString dialogTitle() { return QStringLiteral("アップロードするファイルの選択"); }
@@ -38,8 +39,15 @@ public:
             return Variant();
         });
         inputs.push_back(FakeElement({ { "value", Variant(QStringLiteral("確認する")) } }));
-        browser.doc->on("getElementsByTagName", [this](const std::vector<Variant>&) {
+        browser.doc->on("getElementsByTagName", [this](const std::vector<Variant>& args) {
             std::vector<Variant> items;
+            if (args.at(0).ToUtf8() == "IMG") {
+                // the thumbnails of the pictures the last upload stored
+                for (int k = 1; k <= storedSlots; ++k)
+                    items.push_back(V(FakeElement(
+                        { { "src", Variant(QStringLiteral("/jp/show/picture?draft=1&slot=%1").arg(k)) } })));
+                return V(FakeCollection(items));
+            }
             for (const FakePtr& input : inputs)
                 items.push_back(V(input));
             if (hasEntry)
@@ -55,6 +63,8 @@ public:
         for (int f = 0; f < 2; ++f) {
             auto form = FakeDispatch::make();
             form->on("submit", [this, f](const std::vector<Variant>&) {
+                if (f == 0)
+                    storedSlots = refusesUpload ? 0 : static_cast<int>(taken.size());
                 submits.push_back(f == 0 ? taken : std::vector<QString> { "return" });
                 taken.clear();
                 return Variant();
@@ -87,7 +97,7 @@ public:
                 dialog = windows.addWindow(dialogTitle(), RECT { 0, 0, 400, 100 });
         } else if (vk == VK_RETURN && chooserOpen) {
             const QString path = GetClipboardText();
-            if (QFileInfo(path).isFile()) {
+            if (takesFiles && QFileInfo(path).isFile()) {
                 taken.push_back(QFileInfo(path).fileName());
                 chooserOpen = false;
                 windows.removeWindow(dialog);
@@ -132,6 +142,9 @@ public:
     bool opensChooser = true;
     bool showsDialog = true;
     bool chooserOpen = false;
+    bool takesFiles = true; // the dialog takes a pasted path of a file
+    bool refusesUpload = false; // the site answers the upload without the pictures
+    int storedSlots = 0; // thumbnails on the page after the last upload
     HWND dialog = 0;
     int entryClicks = 0;
     int busyPolls = 0;

@@ -252,8 +252,7 @@ TEST(TUploadPicSend, StopsWithNothingAdvancedOrMoved)
         page.hasEntry = c.hasEntry;
         page.opensChooser = c.opensChooser;
         page.showsDialog = c.showsDialog;
-        if (c.refusesFile)
-            QFile::rename(folder.path("1.jpg"), folder.path("1.jpg.away"));
+        page.takesFiles = !c.refusesFile;
         RecordingMessageSink messages;
         RecordingTime time;
         ScopedCurrent<TimeSource> useTime { time };
@@ -271,7 +270,6 @@ TEST(TUploadPicSend, StopsWithNothingAdvancedOrMoved)
         }
         if (c.refusesFile) {
             EXPECT_EQ(std::count(page.events.begin(), page.events.end(), "+V"), 27);
-            QFile::rename(folder.path("1.jpg.away"), folder.path("1.jpg"));
         }
     }
 }

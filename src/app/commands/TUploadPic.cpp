@@ -1,6 +1,7 @@
 #include "app/commands/TUploadPic.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include <QCollator>
@@ -36,6 +37,15 @@ QString native(const AnsiString& path)
 void message(const char* utf8)
 {
     ShowMessage(QString::fromUtf8(utf8));
+}
+
+// A message followed by the pictures it is about, one per line.
+void message(const char* utf8, const std::vector<AnsiString>& paths)
+{
+    QString text = QString::fromUtf8(utf8) + QStringLiteral("\n");
+    for (const AnsiString& path : paths)
+        text += QStringLiteral("\n") + native(path);
+    ShowMessage(text);
 }
 
 // The names of the folder's ordinary files that match pattern (case
@@ -153,8 +163,31 @@ void TUploadPic::readTemplate(const AnsiString& path)
     TextFile = nullptr;
 }
 
+int TUploadPic::checkPictures(int count)
+{
+    for (int i = NextIndex; i < NextIndex + count && i < Files->Count(); ++i) {
+        QFile file(native((*Files)[i]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            message("次の画像を読み込めないため、送信しません。", { (*Files)[i] });
+            return -1;
+        }
+        if (file.size() == 0) {
+            message("次の画像は空のファイル（0バイト）のため、送信しません。", { (*Files)[i] });
+            return -1;
+        }
+        // Every JPEG file starts with its start-of-image marker.
+        if (!file.read(3).startsWith("\xFF\xD8\xFF")) {
+            message("次のファイルはJPEG画像ではないため、送信しません。", { (*Files)[i] });
+            return -1;
+        }
+    }
+    return 0;
+}
+
 int TUploadPic::UploadNext(AnsiString& next)
 {
+    if (checkPictures(std::min(PerListing, 3)) == -1)
+        return -1;
     if (Browser->GetElementsByTagName("INPUT") < 0) {
         message("LINKを取得できません。");
         return -1;
@@ -219,10 +252,48 @@ int TUploadPic::UploadByDialog()
         message("アップロードのタイムアウトです。");
         return -1;
     }
+    // Only what the site stored counts as sent: a picture it refused (too
+    // large, unreadable) stays the next one, in the picture folder.
+    std::vector<AnsiString> refused;
+    for (int slot = 0; slot < sent; ++slot)
+        if (!pageShowsPicture(slot + 1))
+            refused.push_back((*Files)[NextIndex + slot]);
+    if (!refused.empty()) {
+        message("次の画像をサイトが受け付けませんでした（大きすぎるか、読み込めない画像です）。\n"
+                "画像は送信済みにしていません。",
+            refused);
+        return -1;
+    }
     NextIndex += sent;
+    std::vector<AnsiString> stayed;
     for (int i = NextIndex - 1; i >= NextIndex - sent; --i)
-        MoveUploadedFile((*Files)[i], 0);
+        if (!MoveUploadedFile((*Files)[i], 0))
+            stayed.insert(stayed.begin(), (*Files)[i]);
+    if (!stayed.empty())
+        message("次の画像は送信しましたが、「zzz.zzz」フォルダへ移動できませんでした。\n"
+                "画像フォルダに残っているため、フォルダを選び直すと再び送信されます。\n"
+                "移動するか削除して下さい。",
+            stayed);
     return 0;
+}
+
+bool TUploadPic::pageShowsPicture(int slot)
+{
+    // The picture page shows each stored picture as a thumbnail whose
+    // address names its slot.
+    if (Browser->GetElementsByTagName("IMG") != 0)
+        return false;
+    const int n = Browser->GetElementCount();
+    const AnsiString mark = "slot=" + std::to_string(slot);
+    for (int i = 0; i < n; ++i) {
+        const AnsiString src = Browser->GetItemAttribute(i, "src");
+        const std::size_t at = src.find(mark);
+        if (at != AnsiString::npos
+            && (at + mark.size() == src.size()
+                || !std::isdigit(static_cast<unsigned char>(src[at + mark.size()]))))
+            return true;
+    }
+    return false;
 }
 
 int TUploadPic::sendSlot(int slot, const AnsiString& path)
@@ -292,7 +363,7 @@ int TUploadPic::StepBack(AnsiString& first)
     return 0;
 }
 
-void TUploadPic::MoveUploadedFile(AnsiString path, int mode)
+bool TUploadPic::MoveUploadedFile(AnsiString path, int mode)
 {
     AnsiString folder, name;
     splitPath(path, folder, name);
@@ -301,13 +372,13 @@ void TUploadPic::MoveUploadedFile(AnsiString path, int mode)
     const QString original = native(path);
     // QFile::rename never replaces an existing file.
     if (mode == 0) {
-        if (!QFileInfo(done).isDir())
-            QDir().mkdir(done);
-        QFile::rename(original, moved);
-    } else if (mode == 1) {
-        if (QFileInfo::exists(moved))
-            QFile::rename(moved, original);
+        if (!QFileInfo(done).isDir() && !QDir().mkdir(done))
+            return false;
+        return QFile::rename(original, moved);
     }
+    if (mode == 1 && QFileInfo::exists(moved))
+        return QFile::rename(moved, original);
+    return true;
 }
 
 bool TUploadPic::HasPictures(int n)

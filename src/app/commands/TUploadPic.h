@@ -50,8 +50,9 @@ public:
     // Undoes the last listing's pictures; first: the first of them. 0, or
     // 1 when there is nothing to undo.
     int StepBack(AnsiString& first);
-    // Mode 0 moves the picture into the done folder, mode 1 back out of it.
-    void MoveUploadedFile(AnsiString path, int mode);
+    // Mode 0 moves the picture into the done folder, mode 1 back out of it;
+    // false when a picture to be moved stays where it is.
+    bool MoveUploadedFile(AnsiString path, int mode);
     // True when n pictures are left and all n can be read from the disk.
     bool HasPictures(int n);
     // Files[i]; "END" past the last picture, "" for a negative i.
@@ -76,6 +77,12 @@ private:
     // message when the dialog was seen).
     int sendSlot(int slot, const AnsiString& path);
     void readTemplate(const AnsiString& path);
+    // 0 when each of the next count pictures is a JPEG file; else -1 after
+    // a message naming the first that is not.
+    int checkPictures(int count);
+    // The picture page shown after an upload holds the picture of that
+    // slot (1 to 3): the site stored it.
+    bool pageShowsPicture(int slot);
 
     // Per entry of Files: false for a picture whose name the program's
     // code page cannot hold; such a picture is never sent.
