@@ -78,7 +78,8 @@ int main(int argc, char** argv)
     TSendKeyKio sender;
     QTemporaryDir dir;
     for (int i = 1; i <= 9; ++i)
-        writeFile(dir.path() + QStringLiteral("/%1.jpg").arg(i), QByteArray(20000 * i, char('a' + i)));
+        writeFile(dir.path() + QStringLiteral("/%1.jpg").arg(i),
+            QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20000 * i, char('a' + i))); // JPEG-marked
     TUploadPic pic(&browser);
     pic.SendKey = &sender;
     pic.BrowserWnd = static_cast<HWND>(browser.IE.OlePropertyGet("HWND").ToInt());
