@@ -26,6 +26,9 @@
 #include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
 #include "bench/support/SourceData.h"
+#include "bench/support/TimeSplit.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserWindow.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/TimeSource.h"
 #include "site/EndedAuctions.h"
@@ -127,6 +130,9 @@ int main(int argc, char** argv)
         messages.answers = { IDYES };
         MeasuredTime time;
         QElapsedTimer timer;
+        TimeSplit split;
+        split.follow(
+            std::dynamic_pointer_cast<BrowserWindow>(main.Browser.IE.Object())->page()->connection());
         {
             ScopedCurrent<TimeSource> useTime(time);
             timer.start();
@@ -160,6 +166,8 @@ int main(int argc, char** argv)
         std::printf("  outside them          %8.1f  (%.1f %% of the whole; goal under 5 %%)\n",
             perAuction(outsideMs), 100.0 * outsideMs / totalMs);
         std::printf("    of which other message handling %.1f\n", perAuction(time.pumpMs));
+        std::printf("the time outside them, whole run:\n  %s\n  %s\n", TimeSplit::heads(),
+            TimeSplit::row(outsideMs, split.sinceStart()).c_str());
     }
     FreeMainFormTables();
     return failed;

@@ -30,6 +30,7 @@
 #include "app/commands/TShuppinFields.h"
 #include "automation/TSendKeyKio.h"
 #include "bench/support/SourceData.h"
+#include "bench/support/TimeSplit.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserWindow.h"
 #include "tests/support/BrowserSession.h"
@@ -89,6 +90,11 @@ int main(int argc, char** argv)
         main.StartPrice1->setText("1500");
         main.BuyPrice1->setText("2500");
         main.TimeSway->SetItemIndex(1);
+        TimeSplit split;
+        split.follow(
+            std::dynamic_pointer_cast<BrowserWindow>(main.Browser.IE.Object())->page()->connection());
+        double fillAbove = 0;
+        TimeSplit::Times fillSplit;
 
         // One item set on a fresh listing page; -1 when it did not do its work.
         auto itemSet = [&](bool send) -> double {
@@ -106,9 +112,16 @@ int main(int argc, char** argv)
             std::size_t before = session.site().records("preview").size();
 
             QElapsedTimer timer;
+            split.start();
             timer.start();
             main.SetShuppinClick(nullptr);
             double ms = timer.nsecsElapsed() / 1e6;
+            if (!send) {
+                const TimeSplit::Times t = split.sinceStart();
+                fillAbove += ms - FixedSleepMs;
+                fillSplit = { fillSplit.browser + t.browser, fillSplit.client + t.client,
+                    fillSplit.keys + t.keys, fillSplit.windows + t.windows };
+            }
 
             bool sent = session.site().waitForRecord("preview", send ? 10000 : 0)
                 && session.site().records("preview").size() == before + 1;
@@ -140,7 +153,11 @@ int main(int argc, char** argv)
 
         std::vector<double> sendTimes, fillTimes;
         double withSend = median(true, sendTimes);
+        fillAbove = 0;
+        fillSplit = {};
         double fillOnly = median(false, fillTimes);
+        const double splitAbove = fillAbove;
+        const TimeSplit::Times splitTimes = fillSplit;
         if (withSend < 0 || fillOnly < 0) {
             std::fprintf(stderr, "an item set did not do its work\n");
             return 1;
@@ -179,6 +196,8 @@ int main(int argc, char** argv)
         report("item set, sent (includes the wait for the confirmation page)", withSend, sendTimes);
         report("item set, not sent", fillOnly, fillTimes);
         std::printf("driver call ExistsByName: %.2f ms each\n", perCall);
+        std::printf("time above the sleeps of the item sets not sent, all rounds:\n  %s\n  %s\n",
+            TimeSplit::heads(), TimeSplit::row(splitAbove, splitTimes).c_str());
         std::printf("protocol messages per item set (navigation and waits included): %ld\n", perItemSet);
         std::printf("anonymous memory over %d item sets: %ld kB -> %ld kB (%+ld kB, %.1f kB each); goal "
                     "within 1 MB: %s\n",

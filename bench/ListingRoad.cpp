@@ -7,11 +7,16 @@
 // each write-back adds to the listing: the same save timed once more.
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include "bench/support/CountingTime.h"
+#include "bench/support/TimeSplit.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserWindow.h"
 #include "platform/win/TimeSource.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/ListingRoadBed.h"
@@ -38,12 +43,18 @@ int main(int argc, char** argv)
     }
     std::printf("listing  wall ms  save ms  prescribed ms  outside %%\n");
     double worst = 0;
+    TimeSplit split;
+    split.follow(
+        std::dynamic_pointer_cast<BrowserWindow>(bed.main->Browser.IE.Object())->page()->connection());
+    std::vector<std::string> splits;
     for (int round = 1; round <= 3; ++round) {
         time.slept = 0;
         QElapsedTimer clock;
+        split.start();
         clock.start();
         bed.listOne();
         const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        splits.push_back(TimeSplit::row(wall - time.slept, split.sinceStart()));
         if (!bed.messages.messages.empty()) {
             std::fprintf(stderr, "listing %d said: %s\n", round, bed.texts().front().toStdString().c_str());
             return 1;
@@ -58,5 +69,8 @@ int main(int argc, char** argv)
             static_cast<long long>(time.slept), outside);
     }
     std::printf("worst share outside the prescribed waits: %.1f %% (goal: under 5 %%)\n", worst);
+    std::printf("listing  %s\n", TimeSplit::heads());
+    for (std::size_t i = 0; i < splits.size(); ++i)
+        std::printf("%7zu  %s\n", i + 1, splits[i].c_str());
     return 0;
 }

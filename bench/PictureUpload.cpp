@@ -6,6 +6,8 @@
 // folder of 5,000 pictures (goal: under 200 ms).
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,9 @@
 #include "automation/IECtrl.h"
 #include "automation/TSendKeyKio.h"
 #include "bench/support/CountingTime.h"
+#include "bench/support/TimeSplit.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserWindow.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/TimeSource.h"
@@ -89,6 +94,9 @@ int main(int argc, char** argv)
 
     CountingTime time;
     ScopedCurrent<TimeSource> useTime(time);
+    TimeSplit split;
+    split.follow(std::dynamic_pointer_cast<BrowserWindow>(browser.IE.Object())->page()->connection());
+    std::vector<std::string> splits;
     std::printf("upload  wall ms  prescribed ms  outside %%  of it pumping ms\n");
     double worst = 0;
     for (int round = 1; round <= 3; ++round) {
@@ -101,9 +109,11 @@ int main(int argc, char** argv)
         pic.PerListing = 3;
         AnsiString next;
         QElapsedTimer clock;
+        split.start();
         clock.start();
         const int result = pic.UploadNext(next);
         const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        splits.push_back(TimeSplit::row(wall - time.slept, split.sinceStart()));
         if (result != 0 || !messages.messages.empty()) {
             std::fprintf(stderr, "upload %d failed\n", round);
             return 1;
@@ -114,5 +124,8 @@ int main(int argc, char** argv)
             outside, static_cast<double>(time.pumping) / 1e6);
     }
     std::printf("worst share outside the prescribed sleeps and polls: %.1f %% (goal: under 5 %%)\n", worst);
+    std::printf("upload  %s\n", TimeSplit::heads());
+    for (std::size_t i = 0; i < splits.size(); ++i)
+        std::printf("%6zu  %s\n", i + 1, splits[i].c_str());
     return 0;
 }

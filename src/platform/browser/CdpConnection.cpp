@@ -132,7 +132,16 @@ void CdpConnection::write(
 nlohmann::json CdpConnection::call(
     const std::string& method, const nlohmann::json& params, const std::string& sessionId, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+    struct Busy {
+        std::atomic<std::int64_t>& total;
+        Clock::time_point start;
+        ~Busy()
+        {
+            total += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        }
+    } busy { m_busyNs, start };
     int id;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -180,6 +189,7 @@ nlohmann::json CdpConnection::call(
                 method + ": the browser did not answer within " + seconds(timeoutMs));
         if (m_reading) {
             m_changed.wait_until(lock, deadline);
+            m_answeringNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - now).count();
             continue;
         }
         m_reading = true;
@@ -188,6 +198,7 @@ nlohmann::json CdpConnection::call(
         const int left
             = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
         const WebSocket::Read read = m_socket->read(text, left < 1 ? 1 : left);
+        m_answeringNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - now).count();
         if (read == WebSocket::Read::Message)
             onMessage(text);
         // Messages that came with the answer are the reader's to hand on.

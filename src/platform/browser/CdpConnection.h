@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,18 @@ public:
     // Protocol messages sent so far (calls and posts).
     long messagesSent() const { return m_sent.load(std::memory_order_relaxed); }
 
+    // Where the calls' time has gone so far, for the benchmarks: waiting
+    // for the browser's answers, and the whole time in calls (our own
+    // client is the difference).
+    struct Spent {
+        std::int64_t answeringNs = 0;
+        std::int64_t busyNs = 0;
+    };
+    Spent spent() const
+    {
+        return { m_answeringNs.load(std::memory_order_relaxed), m_busyNs.load(std::memory_order_relaxed) };
+    }
+
 private:
     struct Pending {
         std::string method; // kept for the trace only
@@ -106,6 +119,8 @@ private:
     std::chrono::steady_clock::time_point m_openedAt;
     std::thread m_reader;
     std::atomic<long> m_sent { 0 };
+    std::atomic<std::int64_t> m_answeringNs { 0 };
+    std::atomic<std::int64_t> m_busyNs { 0 };
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
