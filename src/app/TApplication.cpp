@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "platform/ole/ErrorText.h"
 #include "platform/vcl/Dialogs.h"
 
 JapaneseQtLocale::JapaneseQtLocale()

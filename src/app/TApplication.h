@@ -32,9 +32,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the exception's text in an error box with the application's
-    // title; nullptr stands for a thrown object that is no exception and
-    // shows an empty text.
+    // Shows the exception in an error box with the application's title, in
+    // Japanese (ErrorText::Uncaught; its own text goes to the log); nullptr
+    // stands for a thrown object that is no exception.
     static void ShowException(const std::exception* error);
 
 private:

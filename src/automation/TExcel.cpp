@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/OleServerRegistry.h"
 #include "platform/ole/ServerFacts.h"
 #include "platform/vcl/Dialogs.h"
@@ -82,7 +83,7 @@ int TExcel::Startup()
         // any unhandled automation error, and the start counts as failed
         // instead of ending the program.
         recordError(e);
-        ShowMessage(e.Message());
+        ShowMessage(ErrorText::Office(ErrorCode, ErrorMessage));
         return -1;
     }
     return 0;
@@ -306,4 +307,9 @@ int TExcel::SetWindowStateNormal()
 int TExcel::GetWindowState()
 {
     return recorded([&] { return App.OlePropertyGet("WindowState").ToInt(); });
+}
+
+int TExcel::GetReadOnly()
+{
+    return recorded([&] { return Book.OlePropertyGet("ReadOnly").ToBool() ? 1 : 0; });
 }

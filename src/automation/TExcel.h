@@ -45,6 +45,10 @@ public:
     int SetEditInCellProperty(bool on);
     int SetWindowStateNormal();
     int GetWindowState();
+    // 1 when the open workbook cannot be saved to its file (opened
+    // read-only: write-protected, or in use by another office), 0 when it
+    // can; -1 on failure.
+    int GetReadOnly();
 
     // Window state "normal" and the colour index for no colour.
     static constexpr int xlNormal = -4143;

@@ -91,10 +91,11 @@ TEST_F(ProtectedWorkbook, ProtectedFilesStayAsTheyWereAndLinksReachTheirTarget)
         const QByteArray before = bytesOf(path);
         const mode_t mode = modeOf(path);
         ASSERT_TRUE(open(path)) << excel.ErrorMessage.toStdString();
+        EXPECT_EQ(excel.GetReadOnly(), 1) << "known at attach";
         EXPECT_EQ(cell(2, 2), "ブルーレイ　レコーダー　①～②");
         EXPECT_EQ(excel.WriteToCell(1, 1, "changed"), 0) << "the open copy may change";
         EXPECT_EQ(excel.LiveCheck(), -1);
-        EXPECT_EQ(excel.ErrorCode, HResult::Exception);
+        EXPECT_EQ(excel.ErrorCode, HResult::AccessDenied);
         EXPECT_TRUE(excel.ErrorMessage.contains(QStringLiteral("read-only")))
             << excel.ErrorMessage.toStdString();
         EXPECT_EQ(excel.SaveAs(QFile::encodeName(path).constData()), -1);
@@ -115,6 +116,7 @@ TEST_F(ProtectedWorkbook, ProtectedFilesStayAsTheyWereAndLinksReachTheirTarget)
     writeFile(SheetLockFile::pathFor(stale),
         ",kiotu,thishost,16.12.2026 09:00," + QUrl::fromLocalFile(endedProfile.path()).toEncoded() + ";");
     ASSERT_TRUE(open(stale));
+    EXPECT_EQ(excel.GetReadOnly(), 0);
     ASSERT_EQ(excel.WriteToCell(1, 1, "saved"), 0);
     EXPECT_EQ(excel.LiveCheck(), 0) << excel.ErrorMessage.toStdString();
     EXPECT_EQ(modeOf(stale), 0600u);

@@ -164,29 +164,65 @@ TEST_F(SheetFaults, OfficeKilledDuringASaveLeavesAWholeWorkbook)
     }
 }
 
-TEST_F(SheetFaults, StoppedOfficeRunsIntoTheTimeLimitAndTheProgramGoesOn)
+TEST_F(SheetFaults, AnOfficeThatLeftACallUnansweredIsGivenUpAndANewOneTakesOver)
 {
     TExcel excel;
     attach(excel);
+    ASSERT_EQ(excel.WriteToCell(1, 1, "saved"), 0);
+    ASSERT_EQ(excel.LiveCheck(), 0);
     auto office = s_session->lastOffice();
     office->setLimits(std::chrono::milliseconds(1500), std::chrono::milliseconds(1500));
     ::kill(office->pid(), SIGSTOP);
 
+    // One call waits its limit; every later one fails at once, and none is
+    // told as a call the office rejected.
     auto start = Clock::now();
     EXPECT_EQ(text(excel, 2, 2), "");
-    EXPECT_EQ(excel.ErrorCode, HResult::CallRejected);
+    EXPECT_EQ(excel.ErrorCode, HResult::Timeout);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 1400);
+    start = Clock::now();
     EXPECT_EQ(excel.WriteToCell(3, 3, "x"), -1);
-    EXPECT_EQ(excel.ErrorCode, HResult::CallRejected);
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_LT(waited, 6000);
+    EXPECT_EQ(excel.ErrorCode, HResult::ServerUnavailable);
+    EXPECT_EQ(excel.LiveCheck(), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::ServerUnavailable);
+    EXPECT_EQ(excel.Quit(), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::ServerUnavailable);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 500);
 
-    // Going on again, the office answers and the driver works as before.
+    // Going on again does not make it answer again: a new start ends it.
     ::kill(office->pid(), SIGCONT);
-    office->setLimits(std::chrono::milliseconds(10000), std::chrono::milliseconds(60000));
-    EXPECT_EQ(text(excel, 2, 2), "ブルーレイ　レコーダー　①～②");
-    EXPECT_EQ(excel.ErrorCode, 0);
-    EXPECT_EQ(excel.LiveCheck(), 0);
+    EXPECT_EQ(excel.WriteToCell(3, 3, "x"), -1);
+    EXPECT_FALSE(office->answering());
+    int starts = s_session->starts();
+    attach(excel);
+    EXPECT_EQ(s_session->starts(), starts + 1);
+    EXPECT_FALSE(office->running()) << "ended by its id";
+    EXPECT_EQ(text(excel, 1, 1), "saved");
     EXPECT_EQ(excel.Quit(), 0);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(SheetFaults, ASaveThatRanPastItsLimitIsNotKnownToHaveFinished)
+{
+    TExcel excel;
+    attach(excel);
+    auto office = s_session->lastOffice();
+    office->setLimits(std::chrono::milliseconds(1500), std::chrono::milliseconds(300));
+    // A save the office takes longer over than its limit (the office
+    // answers; only the save itself is slow).
+    try {
+        office->impl().saveCall([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            return Variant();
+        });
+        ADD_FAILURE() << "the save past its limit did not fail";
+    } catch (const EOleSysError& e) {
+        EXPECT_EQ(e.ErrorCode(), HResult::Pending) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(office->answering());
+    EXPECT_EQ(excel.LiveCheck(), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::ServerUnavailable);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the slow call's thread ends
 }
 
 TEST_F(SheetFaults, WorkbookThatCannotBeOpenedFailsTheOpen)

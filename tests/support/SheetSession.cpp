@@ -40,6 +40,10 @@ SheetSession::~SheetSession()
 
 std::shared_ptr<SheetOffice> SheetSession::office()
 {
+    // One that does not answer (stopped, or a call ran past its limit) is
+    // ended by its id and replaced, as the program's own server does.
+    if (m_office && m_office->running() && !m_office->answering())
+        m_office->kill();
     if (!m_office || !m_office->running()) {
         m_office = SheetOffice::start(options);
         ++m_starts;

@@ -20,16 +20,18 @@ TEST(BrowserFailureTest, TheRecordedCodeChoosesTheWay)
         { "disconnected", HResult::Disconnected, BrowserFailure::Reconnect, lost },
         { "server unavailable", HResult::ServerUnavailable, BrowserFailure::Reconnect, lost },
         { "call rejected", HResult::CallRejected, BrowserFailure::Reported,
-            QStringLiteral("次のエラーによりInternet "
-                           "Explorerの操作に失敗しました。\n\nページの呼び出しに失敗しました") },
+            QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n"
+                           "ブラウザから呼び出しが拒否されました（エラーコード 0x80010001）。") },
         { "unknown name", HResult::UnknownName, BrowserFailure::Reported,
-            QStringLiteral("次のエラーによりInternet "
-                           "Explorerの操作に失敗しました。\n\nページの呼び出しに失敗しました") },
+            QStringLiteral(
+                "次のエラーによりInternet Explorerの操作に失敗しました。\n\n"
+                "ブラウザのページが求められた操作に対応していません（エラーコード 0x80020006）。") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingMessageSink sink;
-        EXPECT_EQ(BrowserFailure::Tell(c.code, QStringLiteral("ページの呼び出しに失敗しました")), c.way);
+        EXPECT_EQ(
+            BrowserFailure::Tell(c.code, QStringLiteral("Runtime.callFunctionOn: unknown name")), c.way);
         if (c.text.isEmpty()) {
             EXPECT_TRUE(sink.messages.empty());
             continue;

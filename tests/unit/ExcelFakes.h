@@ -45,7 +45,7 @@ struct FakeExcel {
             .set("WindowState", -4143)
             .set("Quit", Variant());
         workbooks->set("Open", Variant(DispatchPtr(book))).set("Add", Variant(DispatchPtr(book)));
-        book->set("Save", Variant()).set("Close", Variant()).set("SaveAs", Variant());
+        book->set("Save", Variant()).set("Close", Variant()).set("SaveAs", Variant()).set("ReadOnly", false);
         sheets->set("item", Variant(DispatchPtr(sheet)));
         activeCell->set("Row", 5).set("Column", 6);
         sheet

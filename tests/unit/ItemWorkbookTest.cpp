@@ -197,7 +197,8 @@ TEST_F(ItemWorkbookTest, ReattachingSavesAndClosesTheOpenWorkbookInTheSameExcel)
     fake.book->log.clear();
     attachWithStartRow(4);
     EXPECT_EQ(fake.creations, 1);
-    EXPECT_EQ(fake.book->log, (std::vector<std::string> { "call Save", "call Save", "call Close" }));
+    EXPECT_EQ(fake.book->log,
+        (std::vector<std::string> { "call Save", "call Save", "call Close", "get ReadOnly" }));
     EXPECT_EQ(startRow, 4);
 }
 
@@ -302,27 +303,46 @@ TEST_F(ItemWorkbookTest, BusyReadIsRetriedAfterTheEditModeFix)
     EXPECT_EQ(windows.log().count(front), 2);
 }
 
-TEST_F(ItemWorkbookTest, OtherCellFailuresAreToldAndGiveFalse)
+TEST_F(ItemWorkbookTest, OtherCellFailuresAreToldInJapaneseOnceAndGiveFalse)
 {
-    attachWithStartRow(2);
-    fake.sheet->fail("Cells", HResult::ServerUnavailable);
-    AnsiString text;
-    EXPECT_FALSE(commands.WriteExcelCell(2, 1, "x1"));
-    EXPECT_FALSE(commands.ReadExcelCell(2, 2, text));
-    ASSERT_EQ(messages.messages.size(), 2u);
+    // An office that did not answer, or does not any more, is never taken
+    // for one that rejects calls while a cell is edited: no edit-mode fix,
+    // no second attempt, and the message asks for the workbook again.
     const QString advice = QStringLiteral(
         "\n\nKiotuでエクセルの再起動をして下さい。１．([EXCEL]ボタン下の[閉じる]をクリックし、[EXCEL]"
         "ボタンで再度起動して下さい。"
         "２．その場合、アップロード済みの画像を戻すために[画像を１出品分戻す]"
         "ボタンを\nクリックしてから行って下さい。(ブラウザ上のアップロード画像はそのままです)");
-    EXPECT_EQ(messages.messages[0].text,
-        QStringLiteral("次のエラーにより、エクセルへの書き込みに失敗しました。\n\n") + excel.ErrorMessage
-            + advice);
-    EXPECT_EQ(messages.messages[1].text,
-        QStringLiteral("次のエラーにより、エクセルからデータの取得に失敗しました。\n\n") + excel.ErrorMessage
-            + advice);
-    EXPECT_EQ(messages.messages[1].caption, QStringLiteral("EXCELのエラー"));
-    EXPECT_EQ(messages.messages[1].icon, MessageIcon::Warning);
+    const struct {
+        HRESULT code;
+        QString gist;
+    } cases[] = {
+        { HResult::Timeout,
+            QStringLiteral("エクセルが制限時間内に応答しませんでした（エラーコード 0x8001011F）。") },
+        { HResult::ServerUnavailable,
+            QStringLiteral("エクセルが応答しないか、終了しています（エラーコード 0x800706BA）。") },
+        { HResult::Exception,
+            QStringLiteral("エクセルが操作を実行できませんでした（エラーコード 0x80020009）。") },
+    };
+    attachWithStartRow(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        messages.messages.clear();
+        fake.sheet->log.clear();
+        fake.sheet->fail("Cells", c.code);
+        AnsiString text;
+        EXPECT_FALSE(commands.WriteExcelCell(2, 1, "x1"));
+        EXPECT_FALSE(commands.ReadExcelCell(2, 2, text));
+        EXPECT_EQ(fake.sheet->log.size(), 2u) << "one attempt each";
+        ASSERT_EQ(messages.messages.size(), 2u);
+        EXPECT_EQ(messages.messages[0].text,
+            QStringLiteral("次のエラーにより、エクセルへの書き込みに失敗しました。\n\n") + c.gist + advice);
+        EXPECT_EQ(messages.messages[1].text,
+            QStringLiteral("次のエラーにより、エクセルからデータの取得に失敗しました。\n\n") + c.gist
+                + advice);
+        EXPECT_EQ(messages.messages[1].caption, QStringLiteral("EXCELのエラー"));
+        EXPECT_EQ(messages.messages[1].icon, MessageIcon::Warning);
+    }
 }
 
 TEST_F(ItemWorkbookTest, ClosingRetriesBusyStepsAndStopsAtOtherFailures)
@@ -346,13 +366,44 @@ TEST_F(ItemWorkbookTest, ClosingRetriesBusyStepsAndStopsAtOtherFailures)
     commands.CloseExcelClick();
     EXPECT_EQ(fake.app->count("call Quit"), 2);
 
+    // A save that went unanswered: told once, not retried as busy.
     attachWithStartRow(2);
-    fake.app->fail("Quit", HResult::Exception);
+    fake.book->fail("Save", HResult::Pending);
+    fake.book->log.clear();
     commands.CloseExcelClick();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text,
-        QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n") + excel.ErrorMessage);
+        QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n"
+                       "ブックの保存が制限時間内に終わらず、保存されたかどうかは分かりません（エラーコード "
+                       "0x8000000A）。\n\n[EXCEL]ボタンでブックを開き直し、内容を確かめて下さい。"));
+    EXPECT_EQ(fake.book->count("call Save"), 1);
+    EXPECT_EQ(fake.app->count("call Quit"), 2);
     EXPECT_EQ(excelOpen, 1);
+}
+
+TEST_F(ItemWorkbookTest, ReadOnlyWorkbookIsToldAtAttachAndNotAttached)
+{
+    fake.book->set("ReadOnly", true);
+    AnsiString file = workbookFile("items.xlsx");
+    bar.files = { file };
+    commands.StartExcelClick();
+    ASSERT_EQ(messages.messages.size(), 1u) << "no start-row box";
+    EXPECT_EQ(messages.messages[0].text,
+        Cp932::toUnicode(file)
+            + QStringLiteral(" は、読み取り専用か、ほかで使用中のため、保存できません。\n"
+                             "書き込みできる状態にしてから、[EXCEL]ボタンでもう一度開いて下さい。"));
+    EXPECT_EQ(messages.messages[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(messages.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(excelOpen, 0);
+    EXPECT_EQ(startRowChosen, 0);
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
+
+    // Made writable, the same file attaches in a fresh Excel.
+    fake.book->set("ReadOnly", false);
+    attachWithStartRow(3);
+    EXPECT_EQ(fake.creations, 2);
+    EXPECT_EQ(excelOpen, 1);
+    EXPECT_EQ(startRow, 3);
 }
 
 TEST_F(ItemWorkbookTest, SteppingBackStopsAtTheStartRow)

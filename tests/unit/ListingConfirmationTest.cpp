@@ -354,8 +354,8 @@ TEST_F(ListingConfirmationTest, BrowserFailureBeforeTheAgreeStepsTheLastListingB
         { HResult::Exception,
             { "lock", "browser failure 2", "busy view 1", "previous upload", "previous title",
                 "mark category", "unlock" },
-            QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\nfake failure of "
-                           "getElementsByTagName") },
+            QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n"
+                           "ブラウザのページで操作を実行できませんでした（エラーコード 0x80020009）。") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -103,6 +103,7 @@ TEST_F(TExcelTest, OperationsOnEmptyValuesFailLikeAutomationErrors)
         { "SetEditInCellProperty", [](TExcel& e) { return e.SetEditInCellProperty(true); }, -1 },
         { "SetWindowStateNormal", [](TExcel& e) { return e.SetWindowStateNormal(); }, -1 },
         { "GetWindowState", [](TExcel& e) { return e.GetWindowState(); }, -1 },
+        { "GetReadOnly", [](TExcel& e) { return e.GetReadOnly(); }, -1 },
         { "ReadCell", [](TExcel& e) { return e.ReadCell(1, 1).ToUtf8().empty() ? -1 : 0; }, -1 },
     };
     for (bool afterQuit : { false, true }) {
@@ -254,6 +255,9 @@ TEST_F(TExcelTest, SheetChoiceAndCellWrites)
     EXPECT_EQ(fake.column->value("NumberFormatLocal").ToUtf8(), "@");
     EXPECT_EQ(excel.GetColNumber(), 6);
     EXPECT_EQ(excel.GetWindowState(), -4143);
+    EXPECT_EQ(excel.GetReadOnly(), 0);
+    fake.book->set("ReadOnly", true);
+    EXPECT_EQ(excel.GetReadOnly(), 1);
 }
 
 } // namespace

@@ -469,18 +469,21 @@ TEST(TMainTables, ClosingHourCaptionsAndWindowNames)
     EXPECT_EQ(ClosingHourCaptions, nullptr);
 }
 
-TEST(TMainApplication, ShowsAnExceptionWithItsTextInAnErrorBox)
+TEST(TMainApplication, ShowsAnExceptionInJapaneseInAnErrorBox)
 {
     RecordingMessageSink messages;
-    const EOleSysError automation(QStringLiteral("要素がありません"), HRESULT(0x80020006));
+    const EOleSysError automation(
+        QStringLiteral("Unknown name: nodeName at page.js:12"), HRESULT(0x80020006));
     const std::runtime_error plain("disk full");
     TApplication::ShowException(&automation);
     TApplication::ShowException(&plain);
     TApplication::ShowException(nullptr);
     ASSERT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(messages.messages[0].text, QStringLiteral("要素がありません"));
-    EXPECT_EQ(messages.messages[1].text, QStringLiteral("disk full"));
-    EXPECT_EQ(messages.messages[2].text, QString()) << "a thrown object that is no exception";
+    EXPECT_EQ(messages.messages[0].text,
+        QStringLiteral("操作先が求められた操作に対応していません（エラーコード 0x80020006）。"));
+    EXPECT_EQ(messages.messages[1].text, QStringLiteral("予期しないエラーが発生しました。"));
+    EXPECT_EQ(messages.messages[2].text, QStringLiteral("予期しないエラーが発生しました。"))
+        << "a thrown object that is no exception";
     for (const MessageRecord& m : messages.messages) {
         EXPECT_EQ(m.caption, QStringLiteral("Kiotu"));
         EXPECT_EQ(m.icon, MessageIcon::Error);

@@ -421,7 +421,9 @@ TEST_F(TitleCollectionTest, FailuresEndWithTheirMessageAndGiveTheBarBack)
                     return Variant();
                 });
             },
-            { "EXCELとの接続が切れたため、収集を中止しました。\nfake failure of Cells" }, 1, 1 },
+            { "EXCELとの接続が切れたため、収集を中止しました。\n"
+              "エクセルが応答しないか、終了しています（エラーコード 0x800706BA）。" },
+            1, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "app/commands/BrowserFailure.h"
 
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/HResult.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -20,8 +21,8 @@ BrowserFailure::Way BrowserFailure::Tell(int errorCode, const QString& errorMess
         MessageBox(QStringLiteral("Internet Explorerから切断されています。接続し直します。"), caption,
             MessageIcon::Warning);
     else if (way == Reported)
-        MessageBox(
-            QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n") + errorMessage,
+        MessageBox(QStringLiteral("次のエラーによりInternet Explorerの操作に失敗しました。\n\n")
+                + ErrorText::Browser(errorCode, errorMessage),
             caption, MessageIcon::Warning);
     return way;
 }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "automation/TSendKeyKio.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/IniFile.h"
@@ -101,6 +102,16 @@ void ItemWorkbook::StartExcelClick()
         m_bar.EnableControls(true);
         return;
     }
+    if (m.Excel.GetReadOnly() == 1) {
+        // Told now, not when the first save fails after a run of listings:
+        // nothing written into this workbook could be kept. It stays open
+        // unattached; the next attach starts Excel afresh.
+        MessageBox(Cp932::toUnicode(file) + QString::fromUtf8(ReadOnlyWorkbookText), ErrorCaption,
+            MessageIcon::Warning);
+        m.ExcelOpen = 0;
+        m_bar.EnableControls(true);
+        return;
+    }
     m.ExcelOpen = 1;
     m.Excel.SetEditInCellProperty(false);
     if (m.Excel.GetWindowState() != TExcel::xlNormal)
@@ -196,10 +207,31 @@ void ItemWorkbook::SelectRowClick()
     m_bar.RestoreExcelWindowPos();
 }
 
+QString ItemWorkbook::excelError() const
+{
+    return ErrorText::Office(m.Excel.ErrorCode, m.Excel.ErrorMessage);
+}
+
+QString ItemWorkbook::reattachAdvice() const
+{
+    // An office that does not answer is ended, and a fresh one started, by
+    // the next attach; after a save of unknown outcome the seller checks it.
+    switch (m.Excel.ErrorCode) {
+    case HResult::Timeout:
+    case HResult::ServerUnavailable:
+    case HResult::Disconnected:
+        return QStringLiteral("\n\n[EXCEL]ボタンでブックを開き直して下さい。");
+    case HResult::Pending:
+        return QStringLiteral("\n\n[EXCEL]ボタンでブックを開き直し、内容を確かめて下さい。");
+    default:
+        return QString();
+    }
+}
+
 void ItemWorkbook::showCellError(const QString& lead)
 {
     m_bar.BringBarToFront();
-    MessageBox(lead + m.Excel.ErrorMessage + RestartAdvice, ExcelErrorCaption, MessageIcon::Warning);
+    MessageBox(lead + excelError() + RestartAdvice, ExcelErrorCaption, MessageIcon::Warning);
 }
 
 bool ItemWorkbook::ReadExcelCell(int row, int col, AnsiString& text)
@@ -257,7 +289,7 @@ template <typename Call> bool ItemWorkbook::retryWhileBusy(Call call, const QStr
             return true;
         m_bar.BringBarToFront();
         if (m.Excel.ErrorCode != HResult::CallRejected) {
-            MessageBox(failure + m.Excel.ErrorMessage, ExcelErrorCaption, MessageIcon::Warning);
+            MessageBox(failure + excelError() + reattachAdvice(), ExcelErrorCaption, MessageIcon::Warning);
             return false;
         }
         FixExcelEditMode();

@@ -78,6 +78,10 @@ public:
     static constexpr const char* PriceHeader = "開始価格";
     static constexpr int HeaderColumns = 50;
     static constexpr int UsedRowColour = 35;
+    // Follows the file's name when the workbook opened read-only.
+    static constexpr const char* ReadOnlyWorkbookText
+        = " は、読み取り専用か、ほかで使用中のため、保存できません。\n"
+          "書き込みできる状態にしてから、[EXCEL]ボタンでもう一度開いて下さい。";
 
 private:
     // The attach dialog until a workbook file is chosen; false: cancelled.
@@ -86,6 +90,10 @@ private:
     // Repeats an Excel call while it is rejected as busy; false after any
     // other failure, told with the message of `failure`.
     template <typename Call> bool retryWhileBusy(Call call, const QString& failure);
+    // The Japanese text of the driver's last error.
+    QString excelError() const;
+    // What closing Excel asks of the seller after that error ("" if nothing).
+    QString reattachAdvice() const;
     void showCellError(const QString& lead);
     void rememberFolder(const AnsiString& file);
 

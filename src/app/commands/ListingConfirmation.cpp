@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/commands/AuctionDomain.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"

@@ -5,6 +5,7 @@
 #include "app/commands/BrowserFailure.h"
 #include "app/commands/TShuppinFields.h"
 #include "automation/IECtrl.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Windows.h"
 

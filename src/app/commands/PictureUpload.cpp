@@ -8,6 +8,7 @@
 #include "app/commands/TUploadPic.h"
 #include "automation/IECtrl.h"
 #include "automation/TExcel.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StringList.h"

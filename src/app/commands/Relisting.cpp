@@ -6,6 +6,7 @@
 #include "app/commands/AuctionDomain.h"
 #include "app/commands/BrowserFailure.h"
 #include "automation/IECtrl.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"

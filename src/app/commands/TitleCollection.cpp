@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "app/commands/AuctionDomain.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/Dialogs.h"
@@ -123,7 +124,7 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
     } catch (const EOleError& error) {
         // The office went away right after the book was made: told like
         // any automation error, and the bar is given back.
-        MessageBox(error.Message(), ApplicationTitle(), MessageIcon::Error);
+        ShowUncaughtError(&error);
         m_bar.EnableControls(true);
         return;
     }
@@ -174,7 +175,8 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
     }
 
     if (officeLost)
-        MessageBox(utf("EXCELとの接続が切れたため、収集を中止しました。\n") + m.Excel.ErrorMessage,
+        MessageBox(utf("EXCELとの接続が切れたため、収集を中止しました。\n")
+                + ErrorText::Office(m.Excel.ErrorCode, m.Excel.ErrorMessage),
             utf("エラー"), MessageIcon::Error);
     const bool saved = officeLost || path.empty() || saveRows(path);
     m.Browser.NavigateComplete(first);
@@ -241,7 +243,7 @@ bool TitleCollection::saveRows(const AnsiString& path)
         return true;
     MessageBox(utf("収集した内容をEXCELのブックへ保存できませんでした。\n"
                    "ブックは保存されないまま、EXCELで開いています。\n\n")
-            + m.Excel.ErrorMessage,
+            + ErrorText::Office(m.Excel.ErrorCode, m.Excel.ErrorMessage),
         utf("エラー"), MessageIcon::Error);
     return false;
 }

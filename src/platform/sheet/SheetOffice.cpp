@@ -292,6 +292,21 @@ void SheetOffice::Impl::requireRunning()
     if (!processAlive())
         throw EOleSysError(QStringLiteral("The spreadsheet application is not available: it has ended"),
             HResult::ServerUnavailable);
+    if (unanswered)
+        throw EOleSysError(
+            QStringLiteral("The spreadsheet application does not answer: a call ran past its time limit"),
+            HResult::ServerUnavailable);
+}
+
+void SheetOffice::Impl::probe()
+{
+    auto context = remote;
+    run(
+        [context] {
+            context->getServiceManager();
+            return Variant();
+        },
+        CallKind::Ordinary);
 }
 
 void SheetOffice::Impl::raise(const uno::Exception& e, bool disposed)
@@ -310,11 +325,15 @@ void SheetOffice::Impl::raise(const uno::Exception& e, bool disposed)
     throw EOleSysError(Uno::toQString(e.Message), HResult::Exception);
 }
 
-void SheetOffice::Impl::raiseBusy()
+void SheetOffice::Impl::raiseUnanswered(bool save)
 {
     unanswered = true;
-    throw EOleSysError(QStringLiteral("The spreadsheet application did not answer in time (call rejected)"),
-        HResult::CallRejected);
+    if (save)
+        throw EOleSysError(QStringLiteral("The save did not finish within its time limit: whether the file "
+                                          "holds it is not known"),
+            HResult::Pending);
+    throw EOleSysError(
+        QStringLiteral("The spreadsheet application did not answer within the time limit"), HResult::Timeout);
 }
 
 SheetOffice::SheetOffice(std::unique_ptr<Impl> impl)

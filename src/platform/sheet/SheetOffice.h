@@ -34,8 +34,8 @@ public:
         // above); empty: one under the user's cache.
         std::string profileDir;
         // Time limits of ordinary calls and of document calls (open, save,
-        // close, quit); a call past its limit fails as rejected by a busy
-        // server.
+        // close, quit); a call past its limit fails (0x8001011F, a save
+        // 0x8000000A) and the office counts as not answering from then on.
         std::chrono::milliseconds callLimit { 10000 };
         std::chrono::milliseconds documentLimit { 60000 };
         // How long to wait for the office to accept the connection.
@@ -56,7 +56,9 @@ public:
     pid_t pid() const;
     // False once the process has exited (or was told to quit).
     bool running() const;
-    // Running and answering: no call ran past its limit, not stopped.
+    // Running and answering: no call ran past its limit, not stopped. One
+    // that does not answer never does again for this program: every call
+    // fails at once with 0x800706BA, and the next start ends it by its id.
     bool answering() const;
     // The profile folder this office runs on.
     const std::string& profileDir() const;

@@ -39,33 +39,57 @@ struct SheetOffice::Impl {
     // Runs f (which must hold everything it uses by value: after its time
     // limit it runs on alone) and maps what goes wrong to automation
     // errors: the office gone → 0x800706BA, an object gone → 0x80010108,
-    // no answer within the limit → 0x80010001, other office errors →
-    // 0x80020009 with the office's text.
+    // other office errors → 0x80020009 with the office's text. A call not
+    // answered within its limit fails with 0x8001011F (a save with
+    // 0x8000000A: it may still finish), and from then on the office counts
+    // as not answering: every later call fails at once with 0x800706BA.
+    // A document call (open, save, close, quit) has the long limit; a short
+    // call goes first, so that an office that answers nothing is given up
+    // after the ordinary limit.
     template <typename F> Variant call(F f, bool document = false)
     {
+        return run(std::move(f), document ? CallKind::Document : CallKind::Ordinary);
+    }
+    // A document call that saves a file.
+    template <typename F> Variant saveCall(F f) { return run(std::move(f), CallKind::Save); }
+
+    // False once the process has exited; reaps it and lets the profile go.
+    bool processAlive();
+    // Fails with 0x800706BA when the office has ended or does not answer.
+    void requireRunning();
+    [[noreturn]] void raise(const css::uno::Exception& e, bool disposed);
+    void releaseProfile();
+
+private:
+    enum class CallKind {
+        Ordinary,
+        Document,
+        Save,
+    };
+
+    template <typename F> Variant run(F f, CallKind kind)
+    {
         requireRunning();
+        if (kind != CallKind::Ordinary)
+            probe();
         auto result = std::make_shared<Variant>();
         bool finished = false;
         try {
             finished = runner.run([result, f]() mutable { *result = f(); },
-                document ? options.documentLimit : options.callLimit);
+                kind == CallKind::Ordinary ? options.callLimit : options.documentLimit);
         } catch (const css::lang::DisposedException& e) {
             raise(e, true);
         } catch (const css::uno::Exception& e) {
             raise(e, false);
         }
         if (!finished)
-            raiseBusy();
-        unanswered = false;
+            raiseUnanswered(kind == CallKind::Save);
         return *result;
     }
 
-    // False once the process has exited; reaps it and lets the profile go.
-    bool processAlive();
-    void requireRunning();
-    [[noreturn]] void raise(const css::uno::Exception& e, bool disposed);
-    [[noreturn]] void raiseBusy();
-    void releaseProfile();
+    // One short call: fails like any call when the office does not answer it.
+    void probe();
+    [[noreturn]] void raiseUnanswered(bool save);
 };
 
 // Conversions at the UNO boundary.

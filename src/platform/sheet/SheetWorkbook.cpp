@@ -41,7 +41,7 @@ void storeWhole(const uno::Reference<frame::XModel>& model, const QString& path,
     if (!file.open())
         throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
                                .arg(QString::fromLocal8Bit(file.error().c_str())),
-            HResult::Exception);
+            HResult::AccessDenied);
     uno::Sequence<beans::PropertyValue> args(2);
     args.getArray()[0].Name = "FilterName";
     args.getArray()[0].Value <<= filter;
@@ -52,7 +52,7 @@ void storeWhole(const uno::Reference<frame::XModel>& model, const QString& path,
     if (!file.commit())
         throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
                                .arg(QString::fromLocal8Bit(file.error().c_str())),
-            HResult::Exception);
+            HResult::AccessDenied);
     uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
 }
 
@@ -130,8 +130,9 @@ void SheetWorkbook::requireWritable(const QString& path) const
         || (target.exists() && target.canonicalFilePath() == own.canonicalFilePath());
     if (same)
         fail(QStringLiteral(
-            "%1 is open read-only (write-protected, or in use by another office): it cannot be saved")
-                 .arg(m_path));
+                 "%1 is open read-only (write-protected, or in use by another office): it cannot be saved")
+                 .arg(m_path),
+            HResult::AccessDenied);
 }
 
 Variant SheetWorkbook::activeSheet()
@@ -184,12 +185,10 @@ void SheetWorkbook::save()
     auto model = m_document->model();
     QString path = m_path;
     rtl::OUString filter = m_filter.isEmpty() ? filterFor(path) : m_filter;
-    uno().call(
-        [model, path, filter] {
-            storeWhole(model, path, filter);
-            return Variant();
-        },
-        true);
+    uno().saveCall([model, path, filter] {
+        storeWhole(model, path, filter);
+        return Variant();
+    });
 }
 
 void SheetWorkbook::saveAs(const QString& name)
@@ -210,12 +209,10 @@ void SheetWorkbook::saveAs(const QString& name)
         filter = m_filter.isEmpty() ? rtl::OUString("Calc MS Excel 2007 XML") : m_filter;
     auto model = m_document->model();
     QString absolute = QFileInfo(path).absoluteFilePath();
-    uno().call(
-        [model, absolute, filter] {
-            storeWhole(model, absolute, filter);
-            return Variant();
-        },
-        true);
+    uno().saveCall([model, absolute, filter] {
+        storeWhole(model, absolute, filter);
+        return Variant();
+    });
     m_path = absolute;
     m_filter = filter;
     m_readOnly = false;
@@ -272,6 +269,11 @@ bool SheetWorkbook::tryGet(const std::string& name, const std::vector<Variant>&,
     }
     if (memberIs(name, "Name")) {
         result = Variant(m_path.isEmpty() ? QStringLiteral("Book1") : QFileInfo(m_path).fileName());
+        return true;
+    }
+    if (memberIs(name, "ReadOnly")) {
+        requireOpen();
+        result = Variant(m_readOnly);
         return true;
     }
     if (memberIs(name, "Saved")) {

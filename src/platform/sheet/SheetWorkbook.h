@@ -7,7 +7,7 @@
 #include "platform/sheet/SheetObject.h"
 
 // An open workbook (Excel's Workbook): Sheets, ActiveSheet, Name,
-// FullName, Saved, Save, SaveAs(path), Close. Saving writes a temporary
+// FullName, ReadOnly, Saved, Save, SaveAs(path), Close. Saving writes a temporary
 // file beside the workbook and renames it over the old one, so that the
 // file on disk is always a whole version, the old or the new. A workbook
 // opened read-only is never saved to its own file.

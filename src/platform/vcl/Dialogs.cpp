@@ -65,8 +65,3 @@ int MessageBox(const QString& text, const QString& caption, MessageIcon icon, Me
     m.modality = modality;
     return MessageSink::current().show(m);
 }
-
-void ShowUncaughtError(const std::exception* error)
-{
-    MessageBox(error ? QString::fromUtf8(error->what()) : QString(), ApplicationTitle(), MessageIcon::Error);
-}

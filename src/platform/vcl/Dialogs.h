@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-
 #include <QString>
 
 // The two kinds of message the program shows:
@@ -70,9 +68,3 @@ QString ApplicationTitle();
 void ShowMessage(const QString& text);
 int MessageBox(const QString& text, const QString& caption, MessageIcon icon,
     MessageButtons buttons = MessageButtons::Ok, MessageModality modality = MessageModality::Application);
-
-// The class library's display of an error that no handler caught: an error
-// box with the application's title and the error's text, empty for a thrown
-// object that is no exception (nullptr). An automation error's what() is its
-// message in UTF-8.
-void ShowUncaughtError(const std::exception* error);
