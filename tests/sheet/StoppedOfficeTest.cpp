@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -178,6 +179,7 @@ TEST_F(StoppedOffice, EachCommandEndsWithinOneCallLimitAndTheNextAttachHasAFresh
         auto start = Clock::now();
         command.run();
         const long took = msSince(start);
+        std::printf("%s on a stopped office: %ld ms\n", command.name, took);
         EXPECT_LT(took, 15000);
         ASSERT_EQ(messages.messages.size(), 1u) << "no edit-mode fix, no second message";
         EXPECT_TRUE(messages.messages[0].text.startsWith(command.lead + unanswered + command.advice))
