@@ -9,6 +9,7 @@
 
 #include "app/commands/BrowserFailure.h"
 #include "app/commands/ListingConfirmation.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/HResult.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -469,7 +470,8 @@ TEST_F(ListingConfirmationTest, WriteBackThatCannotBeKeptTellsTheIdAndAddress)
     const Case cases[] = {
         { "office gone", "Cells", false, HResult::ServerUnavailable, 1 },
         { "workbook closed", "Cells", false, HResult::NullObject, 1 },
-        { "save refused (read-only)", "Save", true, HResult::Exception, 3 },
+        { "save refused (read-only)", "Save", true, HResult::AccessDenied, 3 },
+        { "save past its limit", "Save", true, HResult::Pending, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,6 +498,9 @@ TEST_F(ListingConfirmationTest, WriteBackThatCannotBeKeptTellsTheIdAndAddress)
         EXPECT_TRUE(told.text.contains(QStringLiteral("t100000001"))) << told.text.toStdString();
         EXPECT_TRUE(told.text.contains(QString::fromStdString(ItemUrl))) << told.text.toStdString();
         EXPECT_FALSE(told.text.contains(QStringLiteral("画像を１出品分戻す"))) << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(ErrorText::Office(c.code, QString())))
+            << "the error's gist in Japanese";
+        EXPECT_FALSE(told.text.contains(QStringLiteral("fake failure"))) << told.text.toStdString();
         EXPECT_EQ(bar.log,
             (std::vector<std::string> { "lock", "mark category", "preview /pictures/next.jpg", "unlock" }));
         // An item set on a browser lost meanwhile keeps this listing too.

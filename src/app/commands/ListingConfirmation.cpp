@@ -155,8 +155,8 @@ void ListingConfirmation::tellWriteBackFailed(
     text += QStringLiteral("エクセルの") + where
         + (saving ? QStringLiteral("に書き込んだ結果は、ファイルに保存できていない可能性があります。")
                   : QStringLiteral("に結果を書き込めませんでした。"));
-    if (!m.Excel.ErrorMessage.isEmpty())
-        text += QStringLiteral("\n\n") + m.Excel.ErrorMessage;
+    if (m.Excel.ErrorCode != 0)
+        text += QStringLiteral("\n\n") + ErrorText::Office(m.Excel.ErrorCode, m.Excel.ErrorMessage);
     if (id.empty())
         text += QStringLiteral(
             "\n\n出品されている可能性がありますので、出品中のオークションを確認して下さい。");
