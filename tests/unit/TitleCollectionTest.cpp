@@ -424,6 +424,25 @@ TEST_F(TitleCollectionTest, FailuresEndWithTheirMessageAndGiveTheBarBack)
             { "EXCELとの接続が切れたため、収集を中止しました。\n"
               "エクセルが応答しないか、終了しています（エラーコード 0x800706BA）。" },
             1, 1 },
+        { "office stopped answering after the first page",
+            [](TitleCollectionTest& t) {
+                FakePage& one = t.pages[Won];
+                one.element("BODY", { one.row("t1", "一", "1 円", "1 円") });
+                FakePage& two = t.pages[Won + "&apg=2"];
+                two.element(
+                    "BODY", { two.row("t2", "二", "1 円", "1 円"), two.row("t3", "三", "1 円", "1 円") });
+                t.browser.ie->on("Navigate2", [&t](const std::vector<Variant>& args) {
+                    t.navigations.push_back(args.at(0).ToUtf8());
+                    if (t.navigations.size() == 2) {
+                        t.fake.sheet->fail("Cells", HResult::Timeout);
+                        t.fake.book->fail("SaveAs", HResult::ServerUnavailable);
+                    }
+                    return Variant();
+                });
+            },
+            { "EXCELとの接続が切れたため、収集を中止しました。\n"
+              "エクセルが制限時間内に応答しませんでした（エラーコード 0x8001011F）。" },
+            1, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

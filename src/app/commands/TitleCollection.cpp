@@ -250,7 +250,9 @@ bool TitleCollection::saveRows(const AnsiString& path)
 
 bool TitleCollection::officeGone() const
 {
-    return m.Excel.ErrorCode == HResult::Disconnected || m.Excel.ErrorCode == HResult::ServerUnavailable;
+    // A call left unanswered (Timeout) gives that office up as well: each later call would fail at once.
+    return m.Excel.ErrorCode == HResult::Disconnected || m.Excel.ErrorCode == HResult::ServerUnavailable
+        || m.Excel.ErrorCode == HResult::Timeout;
 }
 
 bool TitleCollection::collectPage(int page, bool withPrices)
