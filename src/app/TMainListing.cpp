@@ -149,7 +149,7 @@ ClosingLists& TMain::closingLists()
 ListingFill::Members ListingFillMembers(TMain& main)
 {
     return { main.Browser, main.BrowserWnd, main.ShuppinFields, main.PriceColumn, main.CurrentRow,
-        main.StartRow, main.ViewState };
+        main.StartRow, main.ViewState, main.Excel, main.ExcelOpen };
 }
 
 ListingFill& TMain::listingFill()

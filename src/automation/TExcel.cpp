@@ -206,12 +206,26 @@ int TExcel::SetBackgroundColor(int row, int colorIndex)
     return 0;
 }
 
+bool TExcel::bookNeedsSave()
+{
+    try {
+        return !Book.OlePropertyGet("Saved").ToBool();
+    } catch (const EOleSysError& e) {
+        if (e.ErrorCode() == HResult::Disconnected)
+            return false; // closed in Excel by the seller: nothing of it to save
+        throw;
+    }
+}
+
 int TExcel::Quit()
 {
     clearError();
     try {
         App.OlePropertySet("DisplayAlerts", 0);
-        Book.OleProcedure("Save");
+        // A workbook without changes is not written again: one that cannot
+        // be saved (opened read-only) must not keep Excel from ending.
+        if (bookNeedsSave())
+            Book.OleProcedure("Save");
         App.OleProcedure("Quit");
     } catch (const EOleSysError& e) {
         recordError(e);
@@ -312,4 +326,43 @@ int TExcel::GetWindowState()
 int TExcel::GetReadOnly()
 {
     return recorded([&] { return Book.OlePropertyGet("ReadOnly").ToBool() ? 1 : 0; });
+}
+
+int TExcel::GetReady()
+{
+    return recorded([&] { return Excel.OlePropertyGet("Ready").ToBool() ? 1 : -1; });
+}
+
+int TExcel::GetSaved()
+{
+    return recorded([&] { return Book.OlePropertyGet("Saved").ToBool() ? 1 : 0; });
+}
+
+AnsiString TExcel::GetBookName()
+{
+    AnsiString name;
+    recorded([&] {
+        name = Book.OlePropertyGet("Name").ToAnsi();
+        return 0;
+    });
+    return name;
+}
+
+int TExcel::DiscardBook()
+{
+    return recorded([&] {
+        App.OlePropertySet("DisplayAlerts", 0);
+        Book.OleProcedure("Close");
+        return 0;
+    });
+}
+
+void TExcel::Release()
+{
+    Sheet = Variant();
+    Book = Variant();
+    Sheets = Variant();
+    App = Variant();
+    Excel = Variant();
+    Started = 0;
 }

@@ -49,6 +49,21 @@ public:
     // read-only: write-protected, or in use by another office), 0 when it
     // can; -1 on failure.
     int GetReadOnly();
+    // 1 when Excel answers a short call now, also after a call it left
+    // unanswered before (it then counts as answering again); -1 when it
+    // does not answer or has ended.
+    int GetReady();
+    // 1 when the open workbook has no changes since it was last saved, 0
+    // when it has; -1 on failure (no workbook open, or Excel gone).
+    int GetSaved();
+    // The open workbook's file name ("" on failure).
+    AnsiString GetBookName();
+    // Closes the open workbook without saving it (for one that has no
+    // changes but cannot be saved).
+    int DiscardBook();
+    // Lets go of an Excel that has ended or does not answer, without a
+    // call: the values are emptied and Started is 0.
+    void Release();
 
     // Window state "normal" and the colour index for no colour.
     static constexpr int xlNormal = -4143;
@@ -76,6 +91,8 @@ private:
     }
     // False, with the platform's message, while Excel is not started.
     bool requireStarted();
+    // Whether the open workbook has changes to save before Excel quits.
+    bool bookNeedsSave();
 
 public:
     Variant Excel;

@@ -45,7 +45,10 @@ TEST(SheetWindow, ApplicationWindowKeepsItsTitleWhileWorkbooksChange)
     EXPECT_EQ(excel.GetTitlebarText(), 15);
     EXPECT_EQ(GetWindowTextA(window, text, sizeof text), 15);
     EXPECT_STREQ(text, "Microsoft Excel");
-    EXPECT_EQ(excel.Quit(), -1) << "a new book without a file cannot be saved";
+    excel.SetSheetNo(1);
+    ASSERT_EQ(excel.WriteToCell(1, 1, "x"), 0);
+    EXPECT_EQ(excel.Quit(), -1) << "a new book with changes and without a file cannot be saved";
+    EXPECT_TRUE(session.lastOffice()->running());
     EXPECT_EQ(excel.SaveAs(QFile::encodeName(session.path(QStringLiteral("new.xlsx"))).constData()), 0);
     EXPECT_EQ(excel.Quit(), 0);
     EXPECT_FALSE(session.lastOffice()->running());

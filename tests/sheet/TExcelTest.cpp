@@ -157,8 +157,8 @@ TEST_P(TExcelSheet, WrittenWorkbookReadsBackInAFreshOffice)
     EXPECT_EQ(hyperlinkIn(*s_session->lastOffice(), path, 3, 5), "https://auctions.kiotu.test/item/x123");
     EXPECT_EQ(hyperlinkIn(*s_session->lastOffice(), path, 2, 5), "");
     EXPECT_EQ(excel.CloseBook(), 0);
-    EXPECT_EQ(excel.Quit(), -1) << "the closed workbook cannot be saved";
-    EXPECT_EQ(excel.Started, 1);
+    EXPECT_EQ(excel.Quit(), 0) << "a closed workbook holds nothing to save";
+    EXPECT_EQ(excel.Started, 0);
 }
 
 TEST_P(TExcelSheet, ActiveCellSheetsAndNewBooks)

@@ -85,7 +85,7 @@ TEST(AreaMembers, EachReferenceIsTheBarMemberOfItsName)
                 const ListingFill::Members m = ListingFillMembers(main);
                 return std::vector<Binding> { BINDING(m, Browser), BINDING(m, BrowserWnd),
                     BINDING(m, ShuppinFields), BINDING(m, PriceColumn), BINDING(m, CurrentRow),
-                    BINDING(m, StartRow), BINDING(m, ViewState) };
+                    BINDING(m, StartRow), BINDING(m, ViewState), BINDING(m, Excel), BINDING(m, ExcelOpen) };
             } },
         { "PictureUpload", sizeof(PictureUpload::Members),
             [](TMain& main) {

@@ -43,9 +43,15 @@ struct FakeExcel {
             .set("DisplayAlerts", true)
             .set("EditDirectlyInCell", true)
             .set("WindowState", -4143)
+            .set("Ready", true)
             .set("Quit", Variant());
         workbooks->set("Open", Variant(DispatchPtr(book))).set("Add", Variant(DispatchPtr(book)));
-        book->set("Save", Variant()).set("Close", Variant()).set("SaveAs", Variant()).set("ReadOnly", false);
+        book->set("Save", Variant())
+            .set("Close", Variant())
+            .set("SaveAs", Variant())
+            .set("ReadOnly", false)
+            .set("Saved", false)
+            .set("Name", QStringLiteral("item.xlsx"));
         sheets->set("item", Variant(DispatchPtr(sheet)));
         activeCell->set("Row", 5).set("Column", 6);
         sheet

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "app/commands/ItemWorkbook.h"
 #include "automation/TSendKeyKio.h"
+#include "platform/ole/ErrorText.h"
 #include "platform/ole/ServerFacts.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/IniFile.h"
@@ -373,11 +375,37 @@ TEST_F(ItemWorkbookTest, ClosingRetriesBusyStepsAndStopsAtOtherFailures)
     commands.CloseExcelClick();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text,
-        QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n"
-                       "ブックの保存が制限時間内に終わらず、保存されたかどうかは分かりません（エラーコード "
-                       "0x8000000A）。\n\n[EXCEL]ボタンでブックを開き直し、内容を確かめて下さい。"));
+        QStringLiteral(
+            "次のエラーにより、エクセルの終了に失敗しました。\n\n"
+            "ブックの保存が制限時間内に終わらず、保存されたかどうかは分かりません（エラーコード "
+            "0x8000000A）。\n\n[EXCEL]ボタンでブックを開き直し、内容を確かめて下さい。\n\n"
+            "item.xlsx "
+            "は保存されないまま、EXCELで開いています。EXCELで名前を付けて保存してから閉じて下さい。"));
     EXPECT_EQ(fake.book->count("call Save"), 1);
     EXPECT_EQ(fake.app->count("call Quit"), 2);
+    EXPECT_EQ(excelOpen, 1);
+}
+
+TEST_F(ItemWorkbookTest, ClosingAnExcelThatIsGoneEndsQuietly)
+{
+    // Excel ended, or left a call unanswered and still does not answer:
+    // nothing is left to close, and the next attach starts a new one.
+    for (HRESULT code : { HResult::ServerUnavailable, HResult::Timeout }) {
+        SCOPED_TRACE(code);
+        attachWithStartRow(2);
+        fake.app->log.clear();
+        fake.app->fail("EditDirectlyInCell", code);
+        fake.app->fail("Ready", HResult::ServerUnavailable);
+        commands.CloseExcelClick();
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(excelOpen, 0);
+        EXPECT_EQ(excel.Started, 0);
+        EXPECT_EQ(fake.app->count("get Ready"), code == HResult::Timeout ? 0 : 1);
+        fake.app->unfail("EditDirectlyInCell").unfail("Ready");
+    }
+    const int before = fake.creations;
+    attachWithStartRow(2);
+    EXPECT_EQ(fake.creations, before + 1);
     EXPECT_EQ(excelOpen, 1);
 }
 
@@ -398,10 +426,10 @@ TEST_F(ItemWorkbookTest, ReadOnlyWorkbookIsToldAtAttachAndNotAttached)
     EXPECT_EQ(startRowChosen, 0);
     EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
 
-    // Made writable, the same file attaches in a fresh Excel.
+    // Made writable, the same file attaches in the same Excel.
     fake.book->set("ReadOnly", false);
     attachWithStartRow(3);
-    EXPECT_EQ(fake.creations, 2);
+    EXPECT_EQ(fake.creations, 1);
     EXPECT_EQ(excelOpen, 1);
     EXPECT_EQ(startRow, 3);
 }
@@ -425,15 +453,54 @@ TEST_F(ItemWorkbookTest, SteppingBackStopsAtTheStartRow)
     EXPECT_EQ(bar.nextTitle, Cp932::fromUtf8("腕時計　メンズ"));
 }
 
-TEST_F(ItemWorkbookTest, SteppingBackAfterExcelEndedHidesTheButton)
+TEST_F(ItemWorkbookTest, SteppingBackWithAFailingSaveCheckIsToldAndOnlyAGoneExcelIsLetGo)
 {
-    attachWithStartRow(5);
-    currentRow = 7;
-    fake.book->fail("Save", HResult::ServerUnavailable);
-    commands.PreviousTitleClick();
-    EXPECT_EQ(excelOpen, 0);
-    EXPECT_EQ(currentRow, 7);
-    EXPECT_EQ(bar.log, (std::vector<std::string> { "hide previous" }));
+    struct Case {
+        const char* name;
+        HRESULT save; // the check's save fails with this
+        bool answers; // Excel answers the short call afterwards
+        bool attached; // the workbook is still attached afterwards
+        QString text;
+    };
+    const QString gone = ErrorText::Office(HResult::ServerUnavailable, QString());
+    const Case cases[] = {
+        { "the file refuses the save", HResult::AccessDenied, true, true,
+            QStringLiteral(
+                "item.xlsx を保存できませんでした。ブックは保存されないまま、EXCELで開いています。\n\n")
+                + ErrorText::Office(HResult::AccessDenied, QString()) },
+        { "Excel ended", HResult::ServerUnavailable, false, false,
+            QStringLiteral("エクセルが応答しないため、ブックとの接続を切りました。\n\n") + gone
+                + QStringLiteral("\n\n[EXCEL]ボタンでブックを開き直して下さい。") },
+        { "Excel answers again after a hang", HResult::ServerUnavailable, true, true, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        attachWithStartRow(5);
+        currentRow = 7;
+        int saves = 0;
+        fake.book->on("Save", [&](const std::vector<Variant>&) -> Variant {
+            // A hung Excel that answers again takes the second save.
+            if (++saves == 1 || !c.answers || c.save != HResult::ServerUnavailable)
+                throw EOleSysError(QStringLiteral("fake save failure"), c.save);
+            return Variant();
+        });
+        if (!c.answers)
+            fake.app->fail("Ready", HResult::ServerUnavailable);
+        commands.PreviousTitleClick();
+        if (c.text.isEmpty()) {
+            EXPECT_TRUE(messages.messages.empty());
+        } else {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.text);
+            EXPECT_EQ(messages.messages[0].caption, QStringLiteral("EXCELのエラー"));
+        }
+        EXPECT_EQ(excelOpen, c.attached ? 1 : 0);
+        EXPECT_EQ(ItemWorkbook::WorkbookDetached(excel, excelOpen), !c.attached);
+        EXPECT_EQ(currentRow, c.attached ? 6 : 7) << "the step back is made on an attached workbook";
+        EXPECT_EQ(std::count(bar.log.begin(), bar.log.end(), "hide previous"), c.attached ? 0 : 1);
+        fake.book->on("Save", [](const std::vector<Variant>&) { return Variant(); });
+        fake.app->unfail("Ready");
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/commands/ExcelReuse.h"
 #include "automation/TSendKeyKio.h"
 #include "platform/ole/ErrorText.h"
 #include "platform/vcl/Cp932.h"
@@ -73,13 +74,25 @@ bool ItemWorkbook::chooseWorkbookFile(AnsiString& file)
 
 bool ItemWorkbook::startOrReuseExcel()
 {
-    if (m.ExcelOpen == 0 || m.Excel.LiveCheck() == -1) {
-        if (m.Excel.Startup() == -1)
-            return false;
-        m.ExcelOpen = 1;
-    } else {
-        m.Excel.CloseBook(); // the check saved it; the result does not matter
+    ExcelReuse reuse(m.Excel);
+    switch (reuse.Prepare()) {
+    case ExcelReuse::Outcome::Reuse:
+        return true;
+    case ExcelReuse::Outcome::Keep:
+        // The seller's work is only in Excel: Excel and its book stay as
+        // they are until the seller has saved or closed the book there.
+        m_bar.BringBarToFront();
+        MessageBox(reuse.BookName() + QString::fromUtf8(UnsavedBookText) + reuse.Failure()
+                + QStringLiteral("\n\nEXCELでこのブックを名前を付けて保存するか閉じてから、"
+                                 "もう一度[EXCEL]ボタンで開いて下さい。"),
+            ErrorCaption, MessageIcon::Warning);
+        return false;
+    case ExcelReuse::Outcome::Restart:
+        break;
     }
+    if (m.Excel.Startup() == -1)
+        return false;
+    m.ExcelOpen = 1;
     return true;
 }
 
@@ -284,21 +297,63 @@ void ItemWorkbook::FixExcelEditMode()
 
 template <typename Call> bool ItemWorkbook::retryWhileBusy(Call call, const QString& failure)
 {
-    for (;;) {
+    for (bool askedAgain = false;;) {
         if (call() == 0)
             return true;
         m_bar.BringBarToFront();
-        if (m.Excel.ErrorCode != HResult::CallRejected) {
-            MessageBox(failure + excelError() + reattachAdvice(), ExcelErrorCaption, MessageIcon::Warning);
+        const HRESULT code = m.Excel.ErrorCode;
+        if (code == HResult::CallRejected) {
+            FixExcelEditMode();
+            continue;
+        }
+        const QString text = failure + excelError() + reattachAdvice();
+        if (!ExcelReuse::Answers(m.Excel, code)) {
+            letGoOfExcel(code, text);
             return false;
         }
-        FixExcelEditMode();
+        if (code == HResult::ServerUnavailable && !askedAgain) {
+            askedAgain = true; // it answers again after a call it left unanswered
+            continue;
+        }
+        MessageBox(text + unsavedWorkAdvice(), ExcelErrorCaption, MessageIcon::Warning);
+        return false;
     }
+}
+
+void ItemWorkbook::letGoOfExcel(HRESULT failure, const QString& text)
+{
+    // Nothing is left to close in an Excel that has ended or does not
+    // answer; only a save of unknown outcome is worth a word.
+    if (failure == HResult::Pending)
+        MessageBox(text, ExcelErrorCaption, MessageIcon::Warning);
+    m.Excel.Release();
+    m.ExcelOpen = 0;
+}
+
+QString ItemWorkbook::unsavedWorkAdvice()
+{
+    const int saved = m.Excel.GetSaved();
+    switch (saved == 1 && m.Excel.GetReadOnly() == 1 ? 0 : saved) {
+    case 0:
+        return QStringLiteral("\n\n") + Cp932::toUnicode(m.Excel.GetBookName())
+            + QStringLiteral(" は保存されないまま、EXCELで開いています。"
+                             "EXCELで名前を付けて保存してから閉じて下さい。");
+    case 1:
+        return QStringLiteral("\n\nEXCELで開いているほかのブックに、保存されていない変更があります。"
+                              "EXCELで保存してから閉じて下さい。");
+    default:
+        return QString();
+    }
+}
+
+bool ItemWorkbook::WorkbookDetached(const TExcel& excel, int excelOpen)
+{
+    return excelOpen == 0 && excel.Started == 1;
 }
 
 void ItemWorkbook::CloseExcelClick()
 {
-    if (m.ExcelOpen == 1) {
+    if (m.ExcelOpen == 1 || WorkbookDetached(m.Excel, m.ExcelOpen)) {
         const QString failure = QStringLiteral("次のエラーにより、エクセルの終了に失敗しました。\n\n");
         m_bar.SaveExcelWindowPos();
         if (!retryWhileBusy([this] { return m.Excel.SetEditInCellProperty(true); }, failure))
@@ -313,11 +368,12 @@ void ItemWorkbook::CloseExcelClick()
 
 void ItemWorkbook::PreviousTitleClick()
 {
-    if (m.ExcelOpen == 0 || m.Excel.LiveCheck() == -1) {
+    if (m.ExcelOpen == 0) {
         m_bar.HidePreviousTitle();
-        m.ExcelOpen = 0;
         return;
     }
+    if (m.Excel.LiveCheck() == -1 && !keepAfterFailedCheck())
+        return;
     m.CurrentRow = m.CurrentRow - 1;
     if (m.CurrentRow < m.StartRow) {
         ShowMessage(QStringLiteral("これ以上戻せません"));
@@ -329,4 +385,30 @@ void ItemWorkbook::PreviousTitleClick()
     } catch (const EOleSysError&) {
         // ends the command without a message
     }
+}
+
+bool ItemWorkbook::keepAfterFailedCheck()
+{
+    const HRESULT code = m.Excel.ErrorCode;
+    const QString failure = excelError();
+    m_bar.BringBarToFront();
+    const bool answers = ExcelReuse::Answers(m.Excel, code);
+    // Answering again after a call it left unanswered: the check once more.
+    if (answers && code == HResult::ServerUnavailable && m.Excel.LiveCheck() == 0)
+        return true;
+    if (answers) {
+        // Excel answers, only the save failed: the workbook stays attached
+        // and the step goes on; the seller learns that it is not saved.
+        MessageBox(Cp932::toUnicode(m.Excel.GetBookName()) + QString::fromUtf8(UnsavedBookText) + failure,
+            ExcelErrorCaption, MessageIcon::Warning);
+        return true;
+    }
+    // The bar no longer reads this workbook: no listing is made from it
+    // until it is attached again.
+    MessageBox(QStringLiteral("エクセルが応答しないため、ブックとの接続を切りました。\n\n") + failure
+            + QStringLiteral("\n\n[EXCEL]ボタンでブックを開き直して下さい。"),
+        ExcelErrorCaption, MessageIcon::Warning);
+    m_bar.HidePreviousTitle();
+    m.ExcelOpen = 0;
+    return false;
 }

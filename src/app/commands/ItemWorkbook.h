@@ -68,6 +68,11 @@ public:
     bool ReadExcelCell(int row, int col, AnsiString& text);
     bool WriteExcelCell(int row, int col, const AnsiString& text);
     void FixExcelEditMode();
+    // True when the bar let go of the workbook it had attached (Excel did
+    // not answer) or refused the one it opened, and none is attached since:
+    // no listing is made until a workbook is attached or Excel is closed.
+    static bool WorkbookDetached(const TExcel& excel, int excelOpen);
+    static constexpr const char* AttachWorkbookText = "Excelを起動してください";
 
     // The text from the last "." after the last path separator ("" if none).
     static AnsiString FileExtension(const AnsiString& path);
@@ -78,6 +83,10 @@ public:
     static constexpr const char* PriceHeader = "開始価格";
     static constexpr int HeaderColumns = 50;
     static constexpr int UsedRowColour = 35;
+    // Follows the file's name of a book that Excel keeps unsaved, and
+    // comes before the reason.
+    static constexpr const char* UnsavedBookText
+        = " を保存できませんでした。ブックは保存されないまま、EXCELで開いています。\n\n";
     // Follows the file's name when the workbook opened read-only.
     static constexpr const char* ReadOnlyWorkbookText
         = " は、読み取り専用か、ほかで使用中のため、保存できません。\n"
@@ -94,6 +103,14 @@ private:
     QString excelError() const;
     // What closing Excel asks of the seller after that error ("" if nothing).
     QString reattachAdvice() const;
+    // After a failed close of an Excel that answers: which book holds
+    // changes that are not saved ("" when none does).
+    QString unsavedWorkAdvice();
+    // An Excel that has ended or does not answer: let go without a call.
+    void letGoOfExcel(HRESULT failure, const QString& text);
+    // After the alive check failed: true when Excel answers (the seller is
+    // told that the book is not saved), false when the bar lets go of it.
+    bool keepAfterFailedCheck();
     void showCellError(const QString& lead);
     void rememberFolder(const AnsiString& file);
 

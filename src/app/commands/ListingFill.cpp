@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/commands/BrowserFailure.h"
+#include "app/commands/ItemWorkbook.h"
 #include "app/commands/TShuppinFields.h"
 #include "automation/IECtrl.h"
 #include "platform/ole/ErrorText.h"
@@ -32,6 +33,10 @@ ListingFill::ListingFill(Members members, Bar& bar)
 
 void ListingFill::SetShuppinClick()
 {
+    if (ItemWorkbook::WorkbookDetached(m.Excel, m.ExcelOpen)) {
+        ShowMessage(QString::fromUtf8(ItemWorkbook::AttachWorkbookText));
+        return;
+    }
     m_bar.EnableControls(false);
     try {
         itemSet();

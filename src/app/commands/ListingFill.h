@@ -2,6 +2,7 @@
 
 #include "app/commands/BarSteps.h"
 #include "app/commands/ListingStepBack.h"
+#include "automation/TExcel.h"
 #include "platform/vcl/AnsiString.h"
 #include "platform/win/WinTypes.h"
 
@@ -55,6 +56,8 @@ public:
         int& CurrentRow;
         int& StartRow;
         const int& ViewState;
+        const TExcel& Excel;
+        const int& ExcelOpen;
     };
 
     ListingFill(Members members, Bar& bar);

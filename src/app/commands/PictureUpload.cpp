@@ -45,6 +45,11 @@ PictureUpload::PictureUpload(Members members, Bar& bar)
 
 void PictureUpload::UploadButtonClick()
 {
+    if (ItemWorkbook::WorkbookDetached(m.Excel, m.ExcelOpen)) {
+        // A listing made now would have no title, description or prices.
+        ShowMessage(QString::fromUtf8(ItemWorkbook::AttachWorkbookText));
+        return;
+    }
     if (m.ExcelOpen == 1 && m.StartRowChosen == 0) {
         if (m_bar.SelectStartRow() == -1)
             return;

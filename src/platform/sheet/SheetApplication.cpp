@@ -9,9 +9,14 @@
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 
 using namespace css;
+
+namespace {
+// How long an office told to quit gets to end by itself.
+constexpr std::chrono::milliseconds QuitLimit { 5000 };
+} // namespace
 
 SheetApplication::SheetApplication(std::shared_ptr<SheetAppState> state)
     : SheetObject(state->office)
@@ -28,16 +33,20 @@ std::shared_ptr<SheetWorkbook> SheetApplication::activeWorkbook() const
 
 void SheetApplication::quit()
 {
+    // A document with changes not saved (one the seller opened or typed
+    // into in the office) would be lost with the office: the office stays.
+    if (uno().unsavedWork())
+        fail(QStringLiteral("A document open in the spreadsheet application has changes that are not saved"));
     auto desktop = uno().desktop;
     auto ended = uno().call(
         [desktop] {
-            // Excel told to quit with alerts off asks nothing: changes not
-            // saved are dropped.
+            // Each document is closed first, so that it takes its lock file
+            // beside the workbook with it; none has changes left (above).
             auto components = desktop->getComponents()->createEnumeration();
             while (components->hasMoreElements()) {
-                uno::Reference<util::XModifiable> document(components->nextElement(), uno::UNO_QUERY);
+                uno::Reference<util::XCloseable> document(components->nextElement(), uno::UNO_QUERY);
                 if (document.is())
-                    document->setModified(false);
+                    document->close(true);
             }
             return Variant(desktop->terminate());
         },
@@ -49,9 +58,10 @@ void SheetApplication::quit()
     m_state->workbooks.clear();
     m_state->frame.clear();
     m_state->placeholder.clear();
-    for (int i = 0; i < 100 && m_state->office->running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (m_state->office->running())
+    // Our end of the connection goes first: the office ends by itself once
+    // no client holds it.
+    uno().disconnect();
+    if (!uno().waitForExit(QuitLimit))
         m_state->office->kill();
 }
 
@@ -74,6 +84,11 @@ bool SheetApplication::tryGet(const std::string& name, const std::vector<Variant
         result = activeWorkbook()->activeSheet();
     } else if (memberIs(name, "ActiveCell")) {
         result = activeWorkbook()->activeCell();
+    } else if (memberIs(name, "Ready")) {
+        // Asks the office itself, also one that left a call unanswered
+        // before: one that answers now counts as answering again.
+        uno().recheck();
+        result = Variant(true);
     } else if (memberIs(name, "DisplayAlerts")) {
         result = Variant(m_state->displayAlerts);
     } else if (memberIs(name, "EditDirectlyInCell")) {

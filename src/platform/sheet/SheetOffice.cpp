@@ -23,10 +23,16 @@
 
 #include "platform/sheet/SheetOfficeImpl.h"
 
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 
 extern char** environ;
 
@@ -272,9 +278,79 @@ bool SheetOffice::Impl::processAlive()
     int status = 0;
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid || (r < 0 && errno == ECHILD)) {
+        if (r == pid)
+            waitStatus = status;
         ended = true;
         releaseProfile();
         return false;
+    }
+    return true;
+}
+
+void SheetOffice::Impl::recheck()
+{
+    if (!unanswered) {
+        probe();
+        return;
+    }
+    if (!processAlive())
+        requireRunning();
+    auto context = remote;
+    bool finished = false;
+    try {
+        finished = runner.run([context] { context->getServiceManager(); }, options.callLimit);
+    } catch (const css::lang::DisposedException& e) {
+        raise(e, true);
+    } catch (const css::uno::Exception& e) {
+        raise(e, false);
+    }
+    if (!finished)
+        raiseUnanswered(false);
+    unanswered = false;
+}
+
+bool SheetOffice::Impl::unsavedWork()
+{
+    auto office = desktop;
+    return call([office] {
+        auto components = office->getComponents()->createEnumeration();
+        while (components->hasMoreElements()) {
+            auto component = components->nextElement();
+            uno::Reference<util::XModifiable> document(component, uno::UNO_QUERY);
+            if (document.is() && document->isModified())
+                return Variant(true);
+            // A document open read-only is never marked as changed, so
+            // whether the seller changed it is not known.
+            uno::Reference<frame::XStorable> file(component, uno::UNO_QUERY);
+            if (file.is() && file->hasLocation() && file->isReadonly())
+                return Variant(true);
+        }
+        return Variant(false);
+    }).ToBool();
+}
+
+void SheetOffice::Impl::disconnect()
+{
+    auto link = bridge;
+    bridge.clear();
+    desktop.clear();
+    remote.clear();
+    if (!link.is())
+        return;
+    try {
+        runner.run([link] { link->dispose(); }, options.callLimit);
+    } catch (...) {
+        // a connection already gone
+    }
+}
+
+bool SheetOffice::Impl::waitForExit(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (processAlive()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }
@@ -358,9 +434,10 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
     Impl& d = *office->m_impl;
 
     auto local = localContext();
-    auto resolver = bridge::UnoUrlResolver::create(local);
-    rtl::OUString url = Uno::toOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext")
-                                            .arg(QString::fromStdString(d.pipeName)));
+    auto connector = connection::Connector::create(local);
+    auto bridges = bridge::BridgeFactory::create(local);
+    const rtl::OUString where
+        = Uno::toOUString(QStringLiteral("pipe,name=%1").arg(QString::fromStdString(d.pipeName)));
     auto deadline = std::chrono::steady_clock::now() + options.startLimit;
     for (;;) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -377,13 +454,15 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
                 HResult::ServerUnavailable);
         }
         auto context = std::make_shared<uno::Reference<uno::XComponentContext>>();
+        auto link = std::make_shared<uno::Reference<lang::XComponent>>();
         bool answered = false;
         try {
             answered = d.runner.run(
-                [resolver, url, context] {
+                [connector, bridges, where, context, link] {
                     try {
-                        *context
-                            = uno::Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY);
+                        auto bridge = bridges->createBridge("", "urp", connector->connect(where), nullptr);
+                        link->set(bridge, uno::UNO_QUERY);
+                        context->set(bridge->getInstance("StarOffice.ComponentContext"), uno::UNO_QUERY);
                     } catch (const connection::NoConnectException&) {
                     }
                 },
@@ -392,6 +471,7 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
         }
         if (answered && context->is()) {
             d.remote = *context;
+            d.bridge = *link;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -409,7 +489,22 @@ std::shared_ptr<SheetOffice> SheetOffice::start(const Options& options)
 SheetOffice::~SheetOffice()
 {
     Impl& d = *m_impl;
+    bool unsaved = false;
     if (answering()) {
+        try {
+            unsaved = d.unsavedWork();
+        } catch (const EOleSysError&) {
+            unsaved = true; // not known: an office that answers is kept below
+        }
+    }
+    if (answering()) {
+        if (unsaved) {
+            // The seller's work lives only in the office: it stays, with
+            // its window, and the seller saves or drops it there.
+            d.disconnect();
+            d.releaseProfile();
+            return;
+        }
         auto desktop = d.desktop;
         auto asked = std::make_shared<bool>(false);
         try {
@@ -421,8 +516,9 @@ SheetOffice::~SheetOffice()
                 TerminateLimit);
         } catch (...) {
         }
-        for (int i = 0; *asked && i < TerminateLimit / std::chrono::milliseconds(50) && d.processAlive(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        d.disconnect();
+        if (*asked)
+            d.waitForExit(TerminateLimit);
     }
     // One that does not answer, or did not end, is ended by its id.
     kill();
@@ -442,6 +538,12 @@ bool SheetOffice::running() const
 bool SheetOffice::answering() const
 {
     return m_impl->processAlive() && !m_impl->unanswered && !processStopped(m_impl->pid);
+}
+
+int SheetOffice::waitStatus() const
+{
+    m_impl->processAlive();
+    return m_impl->waitStatus;
 }
 
 const std::string& SheetOffice::profileDir() const
@@ -476,7 +578,8 @@ void SheetOffice::kill()
         return;
     ::kill(d.pid, SIGKILL);
     int status = 0;
-    waitpid(d.pid, &status, 0);
+    if (waitpid(d.pid, &status, 0) == d.pid)
+        d.waitStatus = status;
     d.ended = true;
     d.releaseProfile();
 }

@@ -60,6 +60,8 @@ public:
     // that does not answer never does again for this program: every call
     // fails at once with 0x800706BA, and the next start ends it by its id.
     bool answering() const;
+    // How the process ended (its wait status) once it has; -1 before.
+    int waitStatus() const;
     // The profile folder this office runs on.
     const std::string& profileDir() const;
     // True when a live office holds the profile folder (of any program);

@@ -14,6 +14,7 @@
 
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 // The UNO side of SheetOffice: the connection and the time-limited calls.
@@ -25,11 +26,16 @@ struct SheetOffice::Impl {
     std::string tempDir; // the office's TMPDIR, inside its profile
     std::string profileUrl;
     std::atomic<bool> ended { false };
+    // The process's wait status once reaped (-1 before, or when not known).
+    int waitStatus = -1;
     // A call ran past its time limit: the office is hung or stopped.
     std::atomic<bool> unanswered { false };
     // The lock on the profile (flock), shared with the office process so
     // that the profile counts as held while the office lives; -1 when let go.
     int profileLock = -1;
+    // The connection to the office: disposed when we let go, so that an
+    // office told to end is not kept waiting for our side of the pipe.
+    css::uno::Reference<css::lang::XComponent> bridge;
     css::uno::Reference<css::uno::XComponentContext> remote;
     css::uno::Reference<css::frame::XDesktop2> desktop;
     UnoCallRunner runner;
@@ -55,6 +61,16 @@ struct SheetOffice::Impl {
 
     // False once the process has exited; reaps it and lets the profile go.
     bool processAlive();
+    // One short call, also to an office given up before: it counts as
+    // answering again when it answers now. Fails like any call otherwise.
+    void recheck();
+    // True when a document open in the office has changes not saved (or
+    // may have: one open read-only).
+    bool unsavedWork();
+    // Lets go of the connection (the office goes on).
+    void disconnect();
+    // Waits up to limit for the process to end by itself.
+    bool waitForExit(std::chrono::milliseconds limit);
     // Fails with 0x800706BA when the office has ended or does not answer.
     void requireRunning();
     [[noreturn]] void raise(const css::uno::Exception& e, bool disposed);

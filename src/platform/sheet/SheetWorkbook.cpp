@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "platform/sheet/SheetRange.h"
 #include "platform/sheet/SheetSheets.h"
@@ -19,6 +21,7 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -30,29 +33,59 @@ using namespace css;
 
 namespace {
 
-// Writes the document to path as one whole file: a temporary file in the
-// folder of the file's real place, renamed over the old file (through a
-// link, to its target) when complete, with the old file's mode. A file that
-// may not be written is left as it is.
-void storeWhole(const uno::Reference<frame::XModel>& model, const QString& path, const rtl::OUString& filter)
+// One save of a workbook to its file, shared by the caller and the office's
+// call thread: a save the caller gave up on (its time limit passed) is never
+// completed later, and its temporary file goes as soon as the office lets
+// go of it, so that nothing of ours is left beside the workbook.
+struct WorkbookStore {
+    explicit WorkbookStore(const QString& path)
+        : file(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString())
+    {
+        // The office remembers the file's time from when it read or last
+        // wrote it itself; the replaced file keeps that time, so that the
+        // seller's own save does not take our save for another user's.
+        file.keepModificationTime();
+    }
+
+    void abandon()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        abandoned = true;
+        if (!file.tempPath().empty())
+            ::unlink(file.tempPath().c_str());
+    }
+
+    std::mutex mutex;
+    bool abandoned = false;
+    FileReplacement file;
+};
+
+[[noreturn]] void failWrite(const FileReplacement& file)
 {
-    QString absolute = QFileInfo(path).absoluteFilePath();
-    FileReplacement file(QFile::encodeName(absolute).toStdString());
-    if (!file.open())
-        throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
-                               .arg(QString::fromLocal8Bit(file.error().c_str())),
-            HResult::AccessDenied);
+    throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
+                           .arg(QString::fromLocal8Bit(file.error().c_str())),
+        HResult::AccessDenied);
+}
+
+// Writes the document as one whole file (see WorkbookStore): stores it to a
+// temporary file in the folder of the file's real place, then renames that
+// over the old file (through a link, to its target) with the old file's
+// mode. A file that may not be written is left as it is.
+void storeWhole(const uno::Reference<frame::XModel>& model, const std::shared_ptr<WorkbookStore>& store,
+    const rtl::OUString& filter)
+{
     uno::Sequence<beans::PropertyValue> args(2);
     args.getArray()[0].Name = "FilterName";
     args.getArray()[0].Value <<= filter;
     args.getArray()[1].Name = "Overwrite";
     args.getArray()[1].Value <<= true;
     uno::Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
-    storable->storeToURL(Uno::fileUrl(QFile::decodeName(file.tempPath().c_str())), args);
-    if (!file.commit())
-        throw EOleSysError(QStringLiteral("The workbook could not be written: %1")
-                               .arg(QString::fromLocal8Bit(file.error().c_str())),
-            HResult::AccessDenied);
+    storable->storeToURL(Uno::fileUrl(QFile::decodeName(store->file.tempPath().c_str())), args);
+    std::lock_guard<std::mutex> lock(store->mutex);
+    if (store->abandoned)
+        return;
+    if (!store->file.commit())
+        failWrite(store->file);
     uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
 }
 
@@ -81,14 +114,13 @@ bool cursorFromViewData(const QString& data, sal_Int32& column, sal_Int32& row)
 } // namespace
 
 SheetWorkbook::SheetWorkbook(std::shared_ptr<SheetAppState> state, std::shared_ptr<SheetDocument> document,
-    QString path, rtl::OUString filter, bool inApplicationWindow, bool readOnly)
+    QString path, rtl::OUString filter, bool inApplicationWindow)
     : SheetObject(state->office)
     , m_state(std::move(state))
     , m_document(std::move(document))
-    , m_path(std::move(path))
+    , m_savedPath(std::move(path))
     , m_filter(std::move(filter))
     , m_inApplicationWindow(inApplicationWindow)
-    , m_readOnly(readOnly)
 {
 }
 
@@ -120,19 +152,81 @@ std::shared_ptr<SheetAppState> SheetWorkbook::state() const
     return app;
 }
 
-void SheetWorkbook::requireWritable(const QString& path) const
+SheetWorkbook::Place SheetWorkbook::place()
 {
-    if (!m_readOnly)
+    requireOpen();
+    auto model = m_document->model();
+    auto found = std::make_shared<Place>();
+    uno().call([model, found] {
+        // The seller may have saved the workbook under another name (or
+        // for the first time) in the office itself: its file is the one
+        // the office holds now.
+        uno::Reference<frame::XStorable> storable(model, uno::UNO_QUERY_THROW);
+        if (storable->hasLocation()) {
+            found->path = QUrl(Uno::toQString(storable->getLocation())).toLocalFile();
+            found->readOnly = storable->isReadonly();
+            for (const auto& arg : model->getArgs()) {
+                if (arg.Name == "FilterName")
+                    arg.Value >>= found->filter;
+            }
+        }
+        return Variant();
+    });
+    if (found->path.isEmpty()) {
+        // Not saved by the office: the file our own SaveAs wrote, if any.
+        found->path = m_savedPath;
+        found->filter = m_filter;
+    }
+    if (found->filter.isEmpty())
+        found->filter = filterFor(found->path);
+    return *found;
+}
+
+QString SheetWorkbook::title()
+{
+    // A book never saved is known by the title the office shows for it.
+    auto model = m_document->model();
+    auto text = std::make_shared<rtl::OUString>();
+    uno().call([model, text] {
+        uno::Reference<frame::XTitle> titled(model, uno::UNO_QUERY);
+        if (titled.is())
+            *text = titled->getTitle();
+        return Variant();
+    });
+    return text->isEmpty() ? QStringLiteral("Book1") : Uno::toQString(*text);
+}
+
+void SheetWorkbook::requireWritable(const Place& own, const QString& path) const
+{
+    if (!own.readOnly)
         return;
     QFileInfo target(path);
-    QFileInfo own(m_path);
-    bool same = target.absoluteFilePath() == own.absoluteFilePath()
-        || (target.exists() && target.canonicalFilePath() == own.canonicalFilePath());
+    QFileInfo file(own.path);
+    bool same = target.absoluteFilePath() == file.absoluteFilePath()
+        || (target.exists() && target.canonicalFilePath() == file.canonicalFilePath());
     if (same)
         fail(QStringLiteral(
                  "%1 is open read-only (write-protected, or in use by another office): it cannot be saved")
-                 .arg(m_path),
+                 .arg(own.path),
             HResult::AccessDenied);
+}
+
+void SheetWorkbook::store(const QString& path, const rtl::OUString& filter)
+{
+    auto save = std::make_shared<WorkbookStore>(path);
+    if (!save->file.open())
+        failWrite(save->file);
+    auto model = m_document->model();
+    try {
+        uno().saveCall([model, save, filter] {
+            storeWhole(model, save, filter);
+            return Variant();
+        });
+    } catch (const EOleSysError& e) {
+        if (e.ErrorCode() == HResult::Pending)
+            save->abandon();
+        throw;
+    }
 }
 
 Variant SheetWorkbook::activeSheet()
@@ -178,17 +272,11 @@ Variant SheetWorkbook::activeCell()
 
 void SheetWorkbook::save()
 {
-    requireOpen();
-    if (m_path.isEmpty())
+    const Place own = place();
+    if (own.path.isEmpty())
         fail(QStringLiteral("The workbook has no file yet: save it with SaveAs first"));
-    requireWritable(m_path);
-    auto model = m_document->model();
-    QString path = m_path;
-    rtl::OUString filter = m_filter.isEmpty() ? filterFor(path) : m_filter;
-    uno().saveCall([model, path, filter] {
-        storeWhole(model, path, filter);
-        return Variant();
-    });
+    requireWritable(own, own.path);
+    store(own.path, own.filter);
 }
 
 void SheetWorkbook::saveAs(const QString& name)
@@ -199,23 +287,19 @@ void SheetWorkbook::saveAs(const QString& name)
     // A name without an extension gets the default workbook's, as the
     // automation server this one stands in for does.
     const QString path = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".xlsx") : name;
-    requireWritable(path);
+    const Place own = place();
+    requireWritable(own, path);
     // With alerts on the user would be asked before a file is replaced;
     // there is no one to ask here, so that answer is no.
     if (state()->displayAlerts && QFileInfo::exists(path))
         fail(QStringLiteral("%1 already exists").arg(path));
     rtl::OUString filter = filterFor(path);
     if (filter.isEmpty())
-        filter = m_filter.isEmpty() ? rtl::OUString("Calc MS Excel 2007 XML") : m_filter;
-    auto model = m_document->model();
-    QString absolute = QFileInfo(path).absoluteFilePath();
-    uno().saveCall([model, absolute, filter] {
-        storeWhole(model, absolute, filter);
-        return Variant();
-    });
-    m_path = absolute;
+        filter = own.filter.isEmpty() ? rtl::OUString("Calc MS Excel 2007 XML") : own.filter;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    store(absolute, filter);
+    m_savedPath = absolute;
     m_filter = filter;
-    m_readOnly = false;
 }
 
 void SheetWorkbook::close()
@@ -264,16 +348,16 @@ bool SheetWorkbook::tryGet(const std::string& name, const std::vector<Variant>&,
         return true;
     }
     if (memberIs(name, "FullName")) {
-        result = Variant(m_path);
+        result = Variant(place().path);
         return true;
     }
     if (memberIs(name, "Name")) {
-        result = Variant(m_path.isEmpty() ? QStringLiteral("Book1") : QFileInfo(m_path).fileName());
+        const QString path = place().path;
+        result = Variant(path.isEmpty() ? title() : QFileInfo(path).fileName());
         return true;
     }
     if (memberIs(name, "ReadOnly")) {
-        requireOpen();
-        result = Variant(m_readOnly);
+        result = Variant(place().readOnly);
         return true;
     }
     if (memberIs(name, "Saved")) {

@@ -10,11 +10,13 @@
 // FullName, ReadOnly, Saved, Save, SaveAs(path), Close. Saving writes a temporary
 // file beside the workbook and renames it over the old one, so that the
 // file on disk is always a whole version, the old or the new. A workbook
-// opened read-only is never saved to its own file.
+// opened read-only is never saved to its own file. Its file is the one the
+// office holds: a workbook the seller saved under another name in the
+// office is known by that name.
 class SheetWorkbook : public SheetObject {
 public:
     SheetWorkbook(std::shared_ptr<SheetAppState> state, std::shared_ptr<SheetDocument> document, QString path,
-        rtl::OUString filter, bool inApplicationWindow, bool readOnly = false);
+        rtl::OUString filter, bool inApplicationWindow);
 
     // The office's filter for a file name's extension ("" when unknown).
     static rtl::OUString filterFor(const QString& path);
@@ -30,9 +32,20 @@ protected:
     bool tryCall(const std::string& name, const std::vector<Variant>& args, Variant& result) override;
 
 private:
+    // Where the workbook's file is now, as the office knows it.
+    struct Place {
+        QString path; // "" while it has no file
+        rtl::OUString filter;
+        bool readOnly = false;
+    };
+    Place place();
+    // The name the office shows for a book that has no file.
+    QString title();
     void requireOpen() const;
-    // Fails when path is the file of a workbook opened read-only.
-    void requireWritable(const QString& path) const;
+    // Fails when path is the file of the workbook and it is open read-only.
+    void requireWritable(const Place& own, const QString& path) const;
+    // Writes the workbook to path as one whole file.
+    void store(const QString& path, const rtl::OUString& filter);
     void save();
     void saveAs(const QString& path);
     void close();
@@ -43,9 +56,10 @@ private:
     std::shared_ptr<SheetAppState> state() const;
     std::weak_ptr<SheetAppState> m_state;
     std::shared_ptr<SheetDocument> m_document;
-    QString m_path;
+    // The file it was opened from, or that our own SaveAs wrote last: the
+    // office knows it only in the first case.
+    QString m_savedPath;
     rtl::OUString m_filter;
     bool m_inApplicationWindow;
-    bool m_readOnly;
     bool m_closed = false;
 };

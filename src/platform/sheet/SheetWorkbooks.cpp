@@ -49,9 +49,10 @@ Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path, bool
                 args.getArray()[args.getLength() - 1].Value <<= true;
             }
             uno::Reference<lang::XComponent> component;
-            if (placeholder.is()) {
-                // The empty window takes the workbook.
-                uno::Reference<util::XModifiable>(placeholder, uno::UNO_QUERY_THROW)->setModified(false);
+            uno::Reference<util::XModifiable> empty(placeholder, uno::UNO_QUERY);
+            // The empty window takes the workbook, unless the seller has
+            // typed into it: that stays, and the workbook gets a window of its own.
+            if (empty.is() && !empty->isModified()) {
                 uno::Reference<frame::XComponentLoader> loader(frame, uno::UNO_QUERY_THROW);
                 component = loader->loadComponentFromURL(url, "_self", 0, args);
                 SheetWindow::retitle(frame);
@@ -83,7 +84,7 @@ Variant SheetWorkbooks::open(const rtl::OUString& url, const QString& path, bool
         m_state->placeholder.clear();
     rtl::OUString filter = opened->filter.isEmpty() ? SheetWorkbook::filterFor(path) : opened->filter;
     auto book = std::make_shared<SheetWorkbook>(
-        m_state, std::make_shared<SheetDocument>(opened->model), path, filter, opened->inWindow, readOnly);
+        m_state, std::make_shared<SheetDocument>(opened->model), path, filter, opened->inWindow);
     m_state->workbooks.push_back(book);
     return Variant(DispatchPtr(book));
 }

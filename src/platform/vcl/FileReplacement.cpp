@@ -118,8 +118,14 @@ bool FileReplacement::commit()
     if (fd < 0)
         return fail("cannot write", errno);
     struct stat old { };
-    mode_t mode = stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : defaultMode();
-    bool ok = fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    const bool existed = stat(m_target.c_str(), &old) == 0;
+    mode_t mode = existed ? (old.st_mode & 07777) : defaultMode();
+    bool ok = fchmod(fd, mode) == 0;
+    if (ok && existed && m_keepTime) {
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, old.st_mtim };
+        ok = futimens(fd, times) == 0;
+    }
+    ok = ok && fsync(fd) == 0;
     int code = ok ? 0 : errno;
     ::close(fd);
     if (!ok)

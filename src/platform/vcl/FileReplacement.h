@@ -25,6 +25,10 @@ public:
     const std::string& tempPath() const { return m_temp; }
     // The file that commit() replaces: path, or the target of its link.
     const std::string& targetPath() const { return m_target; }
+    // The new file takes the old one's modification time (for a program
+    // that holds the file open and takes any other time for someone else's
+    // change).
+    void keepModificationTime() { m_keepTime = true; }
     bool write(const std::string& bytes);
     // Gives the temporary file the old mode, syncs it and renames it over
     // the target.
@@ -43,4 +47,5 @@ private:
     std::string m_error;
     int m_fd = -1;
     bool m_committed = false;
+    bool m_keepTime = false;
 };
