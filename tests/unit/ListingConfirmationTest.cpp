@@ -223,18 +223,6 @@ TEST_F(ListingConfirmationTest, OfSeveralAgreeButtonsTheLastInPageOrderIsPressed
     EXPECT_EQ(site.pressed, std::vector<int> { 2 });
 }
 
-TEST_F(ListingConfirmationTest, IdentifierIsWhatFollowsTheLastSlash)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        { ItemUrl, "t100000001" },
-        { "http://page.auctions.kiotu.test/jp/auction/", "" },
-        { "t100000002", "t100000002" },
-        { "", "" },
-    };
-    for (const auto& [address, id] : cases)
-        EXPECT_EQ(ListingConfirmation::AuctionIdOf(address), id) << address;
-}
-
 TEST_F(ListingConfirmationTest, LinkEndingInSlashWritesAnEmptyIdAndTheWholeAddress)
 {
     const std::string address = "http://page.auctions.kiotu.test/jp/auction/t100000001/";

@@ -61,8 +61,6 @@ public:
     // address: the item page's address ("" when not read).
     AnsiString ReadListedAuction(AnsiString& address);
 
-    // The part of address after its last "/" (all of it without one).
-    static AnsiString AuctionIdOf(const AnsiString& address);
     // "yyyy/mm/dd hh:nn:ss".
     static AnsiString ListingTimeText(const QDateTime& time);
 
