@@ -196,8 +196,13 @@ void ListingConfirmation::ExhibitClick()
             m_bar.EnableControls(true);
             return;
         }
-        if (m.ExcelOpen == 1)
+        if (m.ExcelOpen == 1) {
             id = ReadListedAuction(address);
+            // The completion page did not come (or shows no item link): the
+            // listing may be made all the same, and must not be made twice.
+            if (address.empty())
+                tellMaybeListed();
+        }
     } catch (const std::exception& error) {
         if (m_agreePresses == presses) {
             // Nothing was pressed: shown as any uncaught error is.

@@ -93,6 +93,8 @@ private:
     // The browser failed after the agree press: told as any browser
     // failure, and the listing said to be possibly made.
     void browserLostAfterAgree(const std::exception& error);
+    // The agree was pressed and the page after it was not seen: the
+    // listing may exist, and the seller checks before listing it again.
     void tellMaybeListed();
 
     Members m;
