@@ -1,20 +1,19 @@
 // The exhibit when the site makes the listing and holds its completion
-// page: the address read answers from the page shown, so the command takes
-// its own way for a page that is not the completion page.
-#include <algorithm>
+// page for 35 s, or never sends it: the waits run out in real time on the
+// confirmation page's address, the row gets the time, and the seller is
+// told that the listing may be made, so that it is not listed twice.
 #include <chrono>
-#include <memory>
+#include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 
-#include "platform/win/TimeSource.h"
 #include "tests/support/DesktopSession.h"
 #include "tests/support/ListingRoadBed.h"
-#include "tests/support/PollSkippingTime.h"
-#include "tests/support/ScopedCurrent.h"
 #include "tests/support/SheetSession.h"
 
 namespace {
@@ -24,9 +23,9 @@ QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-} // namespace
+class CompletionPage : public ::testing::TestWithParam<double> { };
 
-TEST(CompletionPage, AHeldCompletionPageIsTheWrongPageWithTheTimeWritten)
+TEST_P(CompletionPage, HeldCompletionPageTellsTheListingMayBeMadeWithTheTimeWritten)
 {
     ASSERT_NE(DesktopSession::current(), nullptr);
     SheetSession sheets;
@@ -37,30 +36,44 @@ TEST(CompletionPage, AHeldCompletionPageIsTheWrongPageWithTheTimeWritten)
 
     bed.listOne(false);
     SiteFault hold { "hold", "/jp/config/submit" };
-    hold.seconds = 35;
+    hold.seconds = GetParam(); // 0: until the faults are cleared, after the exhibit
     site.armFault(hold);
-    // The waits for the held page poll as often as they would, without
-    // their sleeps, once the agree has reached the site.
-    PollSkippingTime time;
-    time.skipPolls = [&] { return !site.records("agree").empty(); };
-    ScopedCurrent<TimeSource> useTime(time);
+    bed.messages.messages.clear();
+    const QDateTime pressedAt = QDateTime::currentDateTime().addSecs(-1);
     const auto pressed = std::chrono::steady_clock::now();
     bed.main->ExhibitClick(nullptr);
     const auto ended = std::chrono::steady_clock::now();
+    const QDateTime endedAt = QDateTime::currentDateTime().addSecs(1);
+    const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(ended - pressed).count();
+    std::printf("completion page %s: exhibit took %lld ms (real time)\n",
+        GetParam() > 0 ? "held 35 s" : "never sent", elapsed);
     site.clearFaults();
 
-    const std::vector<QString> told = bed.texts();
-    EXPECT_NE(std::find(told.begin(), told.end(), u("正しいページになっていません。")), told.end());
-    for (const QString& text : told)
-        EXPECT_FALSE(text.contains(u("Runtime.")) || text.contains(u("browser"))) << text.toStdString();
-    EXPECT_LT(ended - pressed, std::chrono::seconds(12));
+    const QString timedOut = u("タイムアウトです");
+    const QString maybeListed
+        = u("出品ボタンは押されましたが、その後の画面を確認できませんでした。\n"
+            "出品されている可能性がありますので、出品中のオークションを確認して下さい。\n\n"
+            "※アップロード画像とエクセルタイトルは戻していません。");
+    EXPECT_EQ(bed.texts(),
+        (std::vector<QString> { timedOut, timedOut, u("正しいページになっていません。"), maybeListed }));
+    // The click's and the read's waits of 10 s each, ended before the page
+    // could come.
+    EXPECT_GE(elapsed, 20000);
+    EXPECT_LT(elapsed, 35000);
+    EXPECT_EQ(site.records("agree").size(), 1u);
     EXPECT_EQ(site.auctions().all().size(), 1u);
 
     auto book = bed.readBack({ { 2, 1 }, { 2, 3 }, { 2, 18 } });
     EXPECT_EQ(book[std::make_pair(2, 1)], "");
-    EXPECT_TRUE(
-        QDateTime::fromString(QString::fromStdString(book[std::make_pair(2, 3)]), u("yyyy/MM/dd HH:mm:ss"))
-            .isValid())
-        << book[std::make_pair(2, 3)];
+    const QDateTime written
+        = QDateTime::fromString(QString::fromStdString(book[std::make_pair(2, 3)]), u("yyyy/MM/dd HH:mm:ss"));
+    EXPECT_TRUE(written >= pressedAt && written <= endedAt) << book[std::make_pair(2, 3)];
     EXPECT_EQ(book[std::make_pair(2, 18)], "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, CompletionPage, ::testing::Values(35.0, 0.0), [](const ::testing::TestParamInfo<double>& info) {
+        return info.param > 0 ? std::string("For35Seconds") : std::string("Never");
+    });
+
+} // namespace

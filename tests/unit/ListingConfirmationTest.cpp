@@ -13,6 +13,8 @@
 #include "platform/ole/HResult.h"
 #include "platform/vcl/Cp932.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RecordingTime.h"
+#include "tests/support/ScopedCurrent.h"
 #include "tests/unit/IECtrlFakes.h"
 
 namespace {
@@ -63,6 +65,11 @@ public:
             input->on("click", [this, i](const std::vector<Variant>&) {
                 pressed.push_back(static_cast<int>(i));
                 completed = true;
+                if (holdsCompletion) {
+                    // The confirmation page stays, the browser busy on the next.
+                    browser.busyPolls = -1;
+                    return Variant();
+                }
                 browser.doc->set("url", Variant(QString::fromStdString(completionUrl)));
                 return Variant();
             });
@@ -94,6 +101,7 @@ public:
         = { { "トップへ", "http://auctions.kiotu.test/jp" }, { ItemLink, ItemUrl } };
     std::vector<int> pressed;
     bool completed = false;
+    bool holdsCompletion = false; // the site makes the listing but never answers
 };
 
 // The bar around the commands: logs its steps; asks the commands whether
@@ -223,18 +231,6 @@ TEST_F(ListingConfirmationTest, OfSeveralAgreeButtonsTheLastInPageOrderIsPressed
     EXPECT_EQ(site.pressed, std::vector<int> { 2 });
 }
 
-TEST_F(ListingConfirmationTest, IdentifierIsWhatFollowsTheLastSlash)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        { ItemUrl, "t100000001" },
-        { "http://page.auctions.kiotu.test/jp/auction/", "" },
-        { "t100000002", "t100000002" },
-        { "", "" },
-    };
-    for (const auto& [address, id] : cases)
-        EXPECT_EQ(ListingConfirmation::AuctionIdOf(address), id) << address;
-}
-
 TEST_F(ListingConfirmationTest, LinkEndingInSlashWritesAnEmptyIdAndTheWholeAddress)
 {
     const std::string address = "http://page.auctions.kiotu.test/jp/auction/t100000001/";
@@ -245,10 +241,12 @@ TEST_F(ListingConfirmationTest, LinkEndingInSlashWritesAnEmptyIdAndTheWholeAddre
 
     EXPECT_EQ(sheetWrites().at({ 7, 1 }), "");
     EXPECT_EQ(sheetWrites().at({ 7, 18 }), "'" + address); // the first of two item links
+    EXPECT_TRUE(messages.messages.empty()) << "the completion page was seen";
 }
 
 // Each way the completion page can fail to give the item link: its
-// message, an empty identifier and address, and the time still written.
+// message, then the listing said to be possibly made; an empty identifier
+// and address, and the time still written.
 TEST_F(ListingConfirmationTest, CompletionPageFaultsWriteEmptyIdAndAddressWithTheTime)
 {
     struct Case {
@@ -293,11 +291,13 @@ TEST_F(ListingConfirmationTest, CompletionPageFaultsWriteEmptyIdAndAddressWithTh
 
         command.ExhibitClick();
 
-        ASSERT_EQ(shown.messages.size(), c.message.isEmpty() ? 0u : 1u);
+        ASSERT_EQ(shown.messages.size(), c.message.isEmpty() ? 1u : 2u);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(shown.messages[0].text, c.message);
             EXPECT_TRUE(shown.messages[0].plain);
         }
+        EXPECT_EQ(shown.messages.back().text, MaybeListed);
+        EXPECT_EQ(shown.messages.back().caption, QStringLiteral("警告"));
         auto writes = book.writes();
         ASSERT_EQ(writes.size(), 3u);
         EXPECT_EQ(writes[std::make_pair(2, 1)], "");
@@ -306,6 +306,30 @@ TEST_F(ListingConfirmationTest, CompletionPageFaultsWriteEmptyIdAndAddressWithTh
         EXPECT_EQ(book.savedWrites, std::vector<std::size_t> { 3 });
         EXPECT_EQ(bar.log.back(), "unlock");
     }
+}
+
+// The site makes the listing but holds its completion page: both waits
+// run out on the confirmation page's address, and the seller is told that
+// the listing may exist after the page's own messages.
+TEST_F(ListingConfirmationTest, CompletionPageThatDoesNotComeTellsTheListingMayBeMade)
+{
+    RecordingTime time;
+    ScopedCurrent<TimeSource> useTime(time);
+    site.holdsCompletion = true;
+    bar.historyDepth = 1;
+
+    commands.ExhibitClick();
+
+    EXPECT_EQ(site.pressed, std::vector<int> { 1 });
+    const QString timedOut = QStringLiteral("タイムアウトです");
+    EXPECT_EQ(texts(), (std::vector<QString> { timedOut, timedOut, WrongPage, MaybeListed }));
+    EXPECT_EQ(time.sleptMilliseconds(), 20000); // the click's and the read's waits of 10 s
+    EXPECT_EQ(sheetWrites(),
+        (std::map<std::pair<int, int>, std::string> {
+            { { 7, 1 }, "" }, { { 7, 3 }, "2026/03/07 21:05:02" }, { { 7, 18 }, "" } }));
+    EXPECT_EQ(bar.log,
+        (std::vector<std::string> { "lock", "mark category", "preview /pictures/next.jpg", "unlock" }));
+    EXPECT_FALSE(bar.StepBackLastListing(currentRow, startRow)) << "the listing is kept";
 }
 
 TEST_F(ListingConfirmationTest, WithoutAnAgreeButtonNothingIsPressedOrWritten)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/commands/AuctionDomain.h"
+#include "app/commands/ItemAddress.h"
 #include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
@@ -20,12 +21,6 @@ ListingConfirmation::ListingConfirmation(Members members, Bar& bar)
     : m(members)
     , m_bar(bar)
 {
-}
-
-AnsiString ListingConfirmation::AuctionIdOf(const AnsiString& address)
-{
-    std::size_t slash = address.rfind('/');
-    return slash == AnsiString::npos ? address : address.substr(slash + 1);
 }
 
 AnsiString ListingConfirmation::ListingTimeText(const QDateTime& time)
@@ -105,7 +100,7 @@ AnsiString ListingConfirmation::ReadListedAuction(AnsiString& address)
         if (!m.Browser.ItemHasChildNodes(i) || m.Browser.GetItemText(i) != linkText)
             continue;
         address = m.Browser.GetItemAttribute(i, "href");
-        return AuctionIdOf(address);
+        return ItemAddress::AuctionId(address);
     }
     return AnsiString();
 }
@@ -201,8 +196,13 @@ void ListingConfirmation::ExhibitClick()
             m_bar.EnableControls(true);
             return;
         }
-        if (m.ExcelOpen == 1)
+        if (m.ExcelOpen == 1) {
             id = ReadListedAuction(address);
+            // The completion page did not come (or shows no item link): the
+            // listing may be made all the same, and must not be made twice.
+            if (address.empty())
+                tellMaybeListed();
+        }
     } catch (const std::exception& error) {
         if (m_agreePresses == presses) {
             // Nothing was pressed: shown as any uncaught error is.

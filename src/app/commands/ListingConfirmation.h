@@ -61,8 +61,6 @@ public:
     // address: the item page's address ("" when not read).
     AnsiString ReadListedAuction(AnsiString& address);
 
-    // The part of address after its last "/" (all of it without one).
-    static AnsiString AuctionIdOf(const AnsiString& address);
     // "yyyy/mm/dd hh:nn:ss".
     static AnsiString ListingTimeText(const QDateTime& time);
 
@@ -95,6 +93,8 @@ private:
     // The browser failed after the agree press: told as any browser
     // failure, and the listing said to be possibly made.
     void browserLostAfterAgree(const std::exception& error);
+    // The agree was pressed and the page after it was not seen: the
+    // listing may exist, and the seller checks before listing it again.
     void tellMaybeListed();
 
     Members m;

@@ -5,6 +5,7 @@
 
 #include "app/commands/AuctionDomain.h"
 #include "app/commands/BrowserFailure.h"
+#include "app/commands/ItemAddress.h"
 #include "automation/IECtrl.h"
 #include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
@@ -31,13 +32,6 @@ bool contains(const AnsiString& text, const AnsiString& part)
     return text.find(part) != AnsiString::npos;
 }
 
-// The address without its query and fragment: a "/" in either must not
-// choose the auction.
-AnsiString withoutQuery(const AnsiString& address)
-{
-    return address.substr(0, address.find_first_of("?#"));
-}
-
 AnsiString ansi(const QString& text)
 {
     return Cp932::fromUnicode(text);
@@ -54,6 +48,13 @@ const EOleSysError* browserGone(const std::exception& error)
 {
     const auto* sys = dynamic_cast<const EOleSysError*>(&error);
     return sys && BrowserFailure::Of(sys->ErrorCode()) == BrowserFailure::Reconnect ? sys : nullptr;
+}
+
+// The auction of the item page the browser shows; a page address without a
+// path names none.
+AnsiString pageAuctionId(const AnsiString& pageAddress)
+{
+    return ItemAddress::AuctionId(pageAddress, ItemAddress::WithoutSlash::NoId);
 }
 
 } // namespace
@@ -73,19 +74,12 @@ AnsiString Relisting::setting(const char* key) const
     return m.SystemValues ? m.SystemValues->Values(key) : AnsiString();
 }
 
-AnsiString Relisting::AuctionId(const AnsiString& itemAddress)
-{
-    const AnsiString path = withoutQuery(itemAddress);
-    std::size_t slash = path.rfind('/');
-    return slash == AnsiString::npos ? AnsiString() : path.substr(slash + 1);
-}
-
 AnsiString Relisting::RelistAddress(const AnsiString& itemAddress)
 {
-    const AnsiString path = withoutQuery(itemAddress);
+    const AnsiString path = ItemAddress::WithoutQuery(itemAddress);
     std::size_t dot = path.find('.');
     AnsiString prefix = dot == AnsiString::npos ? AnsiString() : path.substr(0, dot);
-    return prefix + "." + AuctionDomain + "/jp/show/resubmit?aID=" + AuctionId(path);
+    return prefix + "." + AuctionDomain + "/jp/show/resubmit?aID=" + pageAuctionId(path);
 }
 
 // ---- the list without a winner ---------------------------------------------------
@@ -187,7 +181,7 @@ void Relisting::ReShuppinClick(bool bulk)
 
     const AnsiString itemAddress = m.Browser.GetURL();
     if (bulk)
-        remember(AuctionId(itemAddress));
+        remember(pageAuctionId(itemAddress));
     if (m.Browser.NavigateComplete(RelistAddress(itemAddress)) != 0) {
         tell(QStringLiteral("出品確認画面への移行に失敗しました。"));
         return;

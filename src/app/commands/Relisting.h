@@ -59,12 +59,9 @@ public:
     void StopReshuppinClick();
 
     // The relisting page's address for an item page's address: its scheme
-    // and first host label, the auction domain, the page's path and the ID
-    // after the last "/" of the address's path (query and fragment removed).
+    // and first host label, the auction domain, the page's path and the
+    // item address's auction ID ("" when its path has no "/").
     static AnsiString RelistAddress(const AnsiString& itemAddress);
-    // The auction ID of an item page's address: the last segment of its path
-    // ("" without a "/").
-    static AnsiString AuctionId(const AnsiString& itemAddress);
 
     static constexpr int BatchSize = 50;
     static constexpr int DoneLimit = 3000;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "app/commands/AuctionDomain.h"
+#include "app/commands/ItemAddress.h"
 #include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
@@ -78,8 +79,7 @@ bool TitleCollection::IsItemLink(const AnsiString& href)
 
 AnsiString TitleCollection::AuctionId(const AnsiString& href)
 {
-    const std::size_t slash = href.rfind('/');
-    return slash == AnsiString::npos ? href : href.substr(slash + 1);
+    return ItemAddress::AuctionId(href);
 }
 
 AnsiString TitleCollection::CutPrice(const AnsiString& text)
@@ -275,7 +275,7 @@ bool TitleCollection::collectPage(int page, bool withPrices)
         // formula, a number or a date in the seller's book.
         failed |= m.Excel.WriteTextToCell(row, 4, title);
         failed |= m.Excel.WriteToHyperlinkCell(row, 5, href);
-        failed |= m.Excel.WriteTextToCell(row, 3, AuctionId(href));
+        failed |= m.Excel.WriteTextToCell(row, 3, ItemAddress::AuctionId(href));
         if (failed && officeGone())
             return gotRow;
         gotRow = true;

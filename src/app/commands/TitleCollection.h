@@ -48,7 +48,7 @@ public:
     // An item link: "." + the auction domain + "/jp/auction/" starts at
     // byte 20 of the address or earlier.
     static bool IsItemLink(const AnsiString& href);
-    // The part of the address after its last "/".
+    // The auction ID of a row's link (ItemAddress::AuctionId).
     static AnsiString AuctionId(const AnsiString& href);
     // The first price: cut at the first " 円", which takes the 100 bytes
     // from there with it.
