@@ -424,7 +424,8 @@ TEST_F(ItemWorkbookTest, ReadOnlyWorkbookIsToldAtAttachAndNotAttached)
     EXPECT_EQ(messages.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(excelOpen, 0);
     EXPECT_EQ(startRowChosen, 0);
-    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
+    // The busy view while Excel starts and opens the file.
+    EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "busy", "busy end", "unlock" }));
 
     // Made writable, the same file attaches in the same Excel.
     fake.book->set("ReadOnly", false);

@@ -13,6 +13,30 @@
 
 namespace {
 
+// The bar's busy view while it lives (or until end()).
+class BusyView {
+public:
+    explicit BusyView(BarSteps& bar)
+        : m_bar(bar)
+    {
+        m_bar.SetBusyView(0);
+    }
+    ~BusyView() { end(); }
+    BusyView(const BusyView&) = delete;
+    BusyView& operator=(const BusyView&) = delete;
+
+    void end()
+    {
+        if (m_shown)
+            m_bar.SetBusyView(1);
+        m_shown = false;
+    }
+
+private:
+    BarSteps& m_bar;
+    bool m_shown = true;
+};
+
 const QString ErrorCaption = QStringLiteral("エラー");
 const QString ExcelErrorCaption = QStringLiteral("EXCELのエラー");
 
@@ -72,15 +96,19 @@ bool ItemWorkbook::chooseWorkbookFile(AnsiString& file)
     }
 }
 
-bool ItemWorkbook::startOrReuseExcel()
+bool ItemWorkbook::openWorkbook(const AnsiString& file)
 {
+    // The office's first start on a new profile takes half a minute: the
+    // bar shows that it is busy meanwhile.
+    BusyView busy(m_bar);
     ExcelReuse reuse(m.Excel);
     switch (reuse.Prepare()) {
     case ExcelReuse::Outcome::Reuse:
-        return true;
+        break;
     case ExcelReuse::Outcome::Keep:
         // The seller's work is only in Excel: Excel and its book stay as
         // they are until the seller has saved or closed the book there.
+        busy.end();
         m_bar.BringBarToFront();
         MessageBox(reuse.BookName() + QString::fromUtf8(UnsavedBookText) + reuse.Failure()
                 + QStringLiteral("\n\nEXCELでこのブックを名前を付けて保存するか閉じてから、"
@@ -88,11 +116,15 @@ bool ItemWorkbook::startOrReuseExcel()
             ErrorCaption, MessageIcon::Warning);
         return false;
     case ExcelReuse::Outcome::Restart:
+        if (m.Excel.Startup() == -1)
+            return false;
+        m.ExcelOpen = 1;
         break;
     }
-    if (m.Excel.Startup() == -1)
+    if (m.Excel.OpenFile(file.c_str()) == -1) {
+        m.Excel.Quit();
         return false;
-    m.ExcelOpen = 1;
+    }
     return true;
 }
 
@@ -106,12 +138,7 @@ void ItemWorkbook::StartExcelClick()
     }
     m.StartRowChosen = 0;
     m.PriceColumn = -1;
-    if (!startOrReuseExcel()) {
-        m_bar.EnableControls(true);
-        return;
-    }
-    if (m.Excel.OpenFile(file.c_str()) == -1) {
-        m.Excel.Quit();
+    if (!openWorkbook(file)) {
         m_bar.EnableControls(true);
         return;
     }
@@ -153,8 +180,17 @@ void ItemWorkbook::rememberFolder(const AnsiString& file)
     }
 }
 
+void ItemWorkbook::bringExcelToFront()
+{
+    // The seller answers by clicking into the sheet: it must not lie
+    // under the browser then.
+    SetForegroundWindow(m.Excel.Wnd);
+    Sleep(50);
+}
+
 int ItemWorkbook::SelectStartRow()
 {
+    bringExcelToFront();
     int top = m_bar.BarTop();
     m_bar.SetBarTop(m_bar.ScreenHeight());
     int answer = MessageBox(QStringLiteral("Excelで\n\n　１．シートを選択\n　２．先頭の商品名の行を選択\n　３"
@@ -186,6 +222,7 @@ void ItemWorkbook::FindPriceColumn()
     m.PriceColumn = FindHeaderColumn(Cp932::fromUtf8(PriceHeader));
     if (m.PriceColumn != 0)
         return;
+    bringExcelToFront();
     int answer
         = MessageBox(QStringLiteral("Excelで開始価格のセルを選択してから、OKをクリックして下さい。\n("
                                     "行は関係なく、列(A,B,C...)のみ記憶されます)"

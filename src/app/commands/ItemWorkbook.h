@@ -95,7 +95,11 @@ public:
 private:
     // The attach dialog until a workbook file is chosen; false: cancelled.
     bool chooseWorkbookFile(AnsiString& file);
-    bool startOrReuseExcel();
+    // Excel started, or the one started before reused, and the file
+    // opened in it; false when not (the seller was told what to do).
+    bool openWorkbook(const AnsiString& file);
+    // Excel's window in front, for a question answered in the sheet.
+    void bringExcelToFront();
     // Repeats an Excel call while it is rejected as busy; false after any
     // other failure, told with the message of `failure`.
     template <typename Call> bool retryWhileBusy(Call call, const QString& failure);

@@ -4,6 +4,7 @@
 
 #include "app/commands/AuctionDomain.h"
 #include "app/commands/ItemAddress.h"
+#include "app/commands/ItemWorkbook.h"
 #include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
 #include "platform/vcl/Cp932.h"
@@ -187,6 +188,12 @@ void ListingConfirmation::browserLostAfterAgree(const std::exception& error)
 
 void ListingConfirmation::ExhibitClick()
 {
+    if (ItemWorkbook::WorkbookDetached(m.Excel, m.ExcelOpen)) {
+        // Its identifier could be written nowhere, and the page may hold a
+        // listing without the workbook's title.
+        ShowMessage(QString::fromUtf8(ItemWorkbook::AttachWorkbookText));
+        return;
+    }
     m_bar.EnableControls(false);
     const int presses = m_agreePresses;
     AnsiString id;
