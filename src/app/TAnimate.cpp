@@ -13,13 +13,13 @@ TAnimate::TAnimate(QWidget* parent)
 bool TAnimate::SetFileName(const QString& file)
 {
     SetActive(false);
-    m_clip = AviClip::Load(file);
+    // The control keeps the size it was given, beside the button it points
+    // at: a larger clip is shrunk to it once here, so that it never reaches
+    // over the bar's buttons and each paint only copies a small frame.
+    m_clip = AviClip::Load(file, size());
     m_frame = 0;
-    if (m_clip) {
+    if (m_clip)
         m_timer.setInterval(m_clip->FrameInterval());
-        // Sized to the clip, as the control sizes itself to what it plays.
-        resize(m_clip->Size());
-    }
     update();
     return Open();
 }
@@ -34,8 +34,9 @@ void TAnimate::paintEvent(QPaintEvent*)
 {
     if (!m_clip)
         return;
+    const QImage& frame = m_clip->Frame(m_frame);
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_clip->Frame(m_frame));
+    painter.drawImage(QPoint((width() - frame.width()) / 2, (height() - frame.height()) / 2), frame);
 }
 
 void TAnimate::showEvent(QShowEvent* event)

@@ -8,17 +8,20 @@
 #include "platform/media/AviClip.h"
 
 // The animation control of the bar: plays a clip file in a loop at the
-// clip's own frame rate while it is active and shown. The clip's pure red
-// is see-through, so the panel behind shows around the drawing. A file
-// that is missing or cannot be read leaves the control empty; it never
-// shows a message.
+// clip's own frame rate while it is active and shown, within the control's
+// own size: a clip larger than the control is shrunk to fit, keeping its
+// shape, and a smaller one stands in the middle. The clip's pure red is
+// see-through, so the panel behind shows around the drawing. A file that is
+// missing, cannot be read or is too large (AviClip's limits) leaves the
+// control empty; it never shows a message.
 class TAnimate : public QWidget {
     Q_OBJECT
 
 public:
     explicit TAnimate(QWidget* parent = nullptr);
 
-    // Loads `file` and stops; false (and no clip) when it cannot be played.
+    // Loads `file` at the control's present size and stops; false (and no
+    // clip) when it cannot be played.
     bool SetFileName(const QString& file);
     bool Open() const { return m_clip.has_value(); }
     // Starts or stops playing; without a clip it stays stopped.

@@ -1,12 +1,13 @@
-// The bar's animation control with real clip files: the shipped clip, and
-// files that cannot be played, which leave the control empty and stopped
-// without a message.
+// The bar's animation control with real clip files: the shipped clip, clips
+// larger than the control, which are drawn within it, and files that cannot
+// be played, which leave the control empty and stopped without a message.
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "app/TAnimate.h"
@@ -27,6 +28,27 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Where the bar puts the control (its category mark) and the control's size.
+const QRect BarPlace(14, 35, 32, 32);
+const QColor PanelColour(0, 0, 255);
+
+// A shown panel in a colour no test clip has, with the control at its place.
+struct BarPanel {
+    BarPanel()
+    {
+        panel.resize(200, 100);
+        panel.setAutoFillBackground(true);
+        QPalette colours = panel.palette();
+        colours.setColor(QPalette::Window, PanelColour);
+        panel.setPalette(colours);
+        animate.setGeometry(BarPlace);
+        panel.show();
+    }
+
+    QWidget panel;
+    TAnimate animate { &panel };
+};
+
 } // namespace
 
 TEST(TAnimate, ShippedClipPlaysOnlyWhileActiveAndShown)
@@ -34,11 +56,12 @@ TEST(TAnimate, ShippedClipPlaysOnlyWhileActiveAndShown)
     RecordingMessageSink messages;
     QWidget panel;
     TAnimate animate(&panel);
+    animate.setGeometry(BarPlace);
 
     ASSERT_TRUE(animate.SetFileName(shippedClip())) << shippedClip().toStdString();
     EXPECT_EQ(animate.FrameCount(), 6);
     EXPECT_DOUBLE_EQ(animate.FrameRate(), 6.0);
-    EXPECT_EQ(animate.size(), QSize(32, 32));
+    EXPECT_EQ(animate.geometry(), BarPlace);
     EXPECT_FALSE(animate.Active()) << "a new clip waits to be started";
 
     animate.SetActive(true);
@@ -109,7 +132,7 @@ TEST(TAnimate, PlaysAtMostThirtyFramesASecondWhateverTheHeaderSays)
         SCOPED_TRACE(c.stated);
         const QString path = folder.filePath(QStringLiteral("clip%1.avi").arg(c.stated));
         ASSERT_TRUE(WriteClipFile(path, 32, 32, 12, c.stated));
-        std::optional<AviClip> clip = AviClip::Load(path);
+        std::optional<AviClip> clip = AviClip::Load(path, BarPlace.size());
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->FrameCount(), 12);
         EXPECT_DOUBLE_EQ(clip->FrameRate(), c.stated);
@@ -117,23 +140,81 @@ TEST(TAnimate, PlaysAtMostThirtyFramesASecondWhateverTheHeaderSays)
     }
 }
 
+// The first frame of a test clip shows a grey square in its upper left
+// quarter, on see-through red.
+TEST(TAnimate, ClipLargerThanTheControlIsDrawnShrunkWithinIt)
+{
+    QTemporaryDir folder;
+    const struct {
+        QSize clip;
+        QSize held;
+        QPoint grey; // inside the control
+        QPoint clear;
+    } cases[] = {
+        // The largest frames a clip may have, as many as may be decoded.
+        { { 1024, 1024 }, { 32, 32 }, { 4, 4 }, { 28, 28 } },
+        // Its shape kept, in the middle: rows 8 to 23 of the control.
+        { { 1024, 512 }, { 32, 16 }, { 4, 10 }, { 4, 4 } },
+    };
+    RecordingMessageSink messages;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("%1x%2").arg(c.clip.width()).arg(c.clip.height());
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.filePath(name + QStringLiteral(".avi"));
+        const int frames = int(AviClip::MaxDecodedBytes / (qint64(c.clip.width()) * c.clip.height() * 4));
+        ASSERT_TRUE(WriteClipFile(path, c.clip.width(), c.clip.height(), frames, 6));
+        std::optional<AviClip> clip = AviClip::Load(path, BarPlace.size());
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->Size(), c.held) << "held in memory at the control's size";
+
+        BarPanel bar;
+        ASSERT_TRUE(bar.animate.SetFileName(path));
+        bar.animate.SetActive(true);
+        EXPECT_TRUE(bar.animate.Playing());
+        EXPECT_EQ(bar.animate.FrameCount(), frames);
+        EXPECT_EQ(bar.animate.geometry(), BarPlace) << "the control never grows over the bar";
+
+        const QImage drawn = bar.panel.grab().toImage();
+        const QColor grey = drawn.pixelColor(BarPlace.topLeft() + c.grey);
+        EXPECT_NEAR(grey.red(), 128, 2);
+        EXPECT_NEAR(grey.blue(), 128, 2);
+        EXPECT_EQ(drawn.pixelColor(BarPlace.topLeft() + c.clear), PanelColour);
+        EXPECT_EQ(drawn.pixelColor(BarPlace.topRight() + QPoint(8, 0)), PanelColour);
+        EXPECT_EQ(drawn.pixelColor(BarPlace.bottomLeft() + QPoint(0, 8)), PanelColour);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST(TAnimate, ClipWhoseDecodedFramesPassSixtyFourMegabytesIsRefused)
 {
     QTemporaryDir folder;
     RecordingMessageSink messages;
-    QWidget panel;
-    TAnimate animate(&panel);
-    panel.show();
-    // 512 by 512 pixels hold 1 MB decoded: 64 frames are the most.
-    for (int frames : { 8, 65 }) {
-        SCOPED_TRACE(frames);
-        const QString path = folder.filePath(QStringLiteral("large%1.avi").arg(frames));
-        ASSERT_TRUE(WriteClipFile(path, 512, 512, frames, 15));
-        const bool fits = frames <= 64;
-        EXPECT_EQ(animate.SetFileName(path), fits);
-        animate.SetActive(true);
-        EXPECT_EQ(animate.Playing(), fits);
-        EXPECT_EQ(animate.FrameCount(), fits ? frames : 0);
+    BarPanel bar;
+    // Counted as the file holds the frames, four bytes a pixel, though they
+    // are kept shrunk: 512 by 512 pixels hold 1 MB decoded, 1024 by 1024
+    // 4 MB.
+    const struct {
+        int side;
+        int frames;
+        bool fits;
+    } cases[] = {
+        { 512, 64, true },
+        { 512, 65, false },
+        { 1024, 17, false },
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("%1x%1-%2frames").arg(c.side).arg(c.frames);
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.filePath(name + QStringLiteral(".avi"));
+        ASSERT_TRUE(WriteClipFile(path, c.side, c.side, c.frames, 15));
+        ASSERT_TRUE(bar.animate.SetFileName(shippedClip()));
+        EXPECT_EQ(bar.animate.SetFileName(path), c.fits);
+        bar.animate.SetActive(true);
+        EXPECT_EQ(bar.animate.Open(), c.fits);
+        EXPECT_EQ(bar.animate.Playing(), c.fits);
+        EXPECT_EQ(bar.animate.FrameCount(), c.fits ? c.frames : 0);
+        EXPECT_EQ(bar.animate.geometry(), BarPlace);
+        QFile::remove(path);
     }
     EXPECT_TRUE(messages.messages.empty());
 }

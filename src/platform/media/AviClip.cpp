@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 
 #include <QFile>
@@ -78,15 +79,34 @@ Codec openDecoder(const AVCodecParameters& parameters)
     return context;
 }
 
-// A decoded frame as a picture whose pure red is see-through.
-QImage toPicture(const AVFrame& frame, Scaler& scaler)
+// The size a frame is held at: its own when it fits in `bounds`, else
+// shrunk to fit, keeping its shape.
+QSize heldSize(const QSize& source, const QSize& bounds)
+{
+    if (source.width() <= bounds.width() && source.height() <= bounds.height())
+        return source;
+    return source.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// Bytes of a frame as the file holds it, decoded at four bytes a pixel.
+qint64 decodedBytes(int width, int height)
+{
+    return qint64(width) * height * 4;
+}
+
+// A decoded frame as a picture of `held` size whose pure red is
+// see-through. The red is keyed at the file's size, before shrinking, so
+// that the shrunk edges fade out instead of turning red.
+QImage toPicture(const AVFrame& frame, const QSize& held, Scaler& scaler)
 {
     scaler.reset(
         sws_getCachedContext(scaler.release(), frame.width, frame.height, AVPixelFormat(frame.format),
             frame.width, frame.height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
-    QImage picture(frame.width, frame.height, QImage::Format_ARGB32);
+    // Every pixel ends fully clear (all zero) or fully opaque, which is
+    // already premultiplied.
+    QImage picture(frame.width, frame.height, QImage::Format_ARGB32_Premultiplied);
     uint8_t* planes[4] = { picture.bits(), nullptr, nullptr, nullptr };
     int strides[4] = { int(picture.bytesPerLine()), 0, 0, 0 };
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
@@ -95,12 +115,16 @@ QImage toPicture(const AVFrame& frame, Scaler& scaler)
         for (int x = 0; x < picture.width(); ++x)
             line[x] = (line[x] & 0xffffff) == 0xff0000 ? 0 : (line[x] | 0xff000000);
     }
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.size() == held)
+        return picture;
+    return picture.scaled(held, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Decodes every frame the decoder gives for `packet` (null: the end) into
-// `frames`; false when the clip cannot be decoded or grows past the limits.
-bool drain(AVCodecContext& codec, const AVPacket* packet, Scaler& scaler, std::vector<QImage>& frames)
+// `frames` at `held` size; false when the clip cannot be decoded or grows
+// past the limits.
+bool drain(AVCodecContext& codec, const AVPacket* packet, const QSize& held, Scaler& scaler,
+    std::vector<QImage>& frames)
 {
     if (avcodec_send_packet(&codec, packet) < 0)
         return false;
@@ -113,11 +137,13 @@ bool drain(AVCodecContext& codec, const AVPacket* packet, Scaler& scaler, std::v
             return true;
         if (result < 0 || int(frames.size()) >= AviClip::MaxFrames)
             return false;
-        QImage picture = toPicture(*frame, scaler);
-        if (picture.isNull())
+        // A file whose header understated its frames stops here, before
+        // the frame past the limit is converted.
+        const qint64 decoded = decodedBytes(frame->width, frame->height) * qint64(frames.size() + 1);
+        if (decoded > AviClip::MaxDecodedBytes)
             return false;
-        const qint64 held = frames.empty() ? 0 : frames.front().sizeInBytes() * qint64(frames.size());
-        if (held + picture.sizeInBytes() > AviClip::MaxDecodedBytes)
+        QImage picture = toPicture(*frame, held, scaler);
+        if (picture.isNull())
             return false;
         frames.push_back(std::move(picture));
     }
@@ -125,7 +151,17 @@ bool drain(AVCodecContext& codec, const AVPacket* packet, Scaler& scaler, std::v
 
 } // namespace
 
-std::optional<AviClip> AviClip::Load(const QString& path)
+std::optional<AviClip> AviClip::Load(const QString& path, const QSize& bounds)
+{
+    std::optional<AviClip> clip = Decode(path, bounds);
+    // The file's frames passed through memory at their full size, and the
+    // allocator keeps what was freed between the small frames held: give
+    // those pages back, or the bar would go on holding many times the clip.
+    malloc_trim(0);
+    return clip;
+}
+
+std::optional<AviClip> AviClip::Decode(const QString& path, const QSize& bounds)
 {
     Format format = openAvi(path);
     if (!format)
@@ -138,9 +174,11 @@ std::optional<AviClip> AviClip::Load(const QString& path)
     if (!codec)
         return std::nullopt;
     // A clip that says beforehand it is too large is refused undecoded.
-    const qint64 frameBytes = qint64(stream->codecpar->width) * stream->codecpar->height * 4;
-    if (stream->nb_frames > 0 && stream->nb_frames * frameBytes > MaxDecodedBytes)
+    const AVCodecParameters& parameters = *stream->codecpar;
+    if (stream->nb_frames > MaxFrames
+        || stream->nb_frames * decodedBytes(parameters.width, parameters.height) > MaxDecodedBytes)
         return std::nullopt;
+    const QSize held = heldSize(QSize(parameters.width, parameters.height), bounds);
 
     AviClip clip;
     Scaler scaler;
@@ -149,12 +187,12 @@ std::optional<AviClip> AviClip::Load(const QString& path)
         return std::nullopt;
     while (av_read_frame(format.get(), packet.get()) >= 0) {
         const bool ours = packet->stream_index == index;
-        const bool good = !ours || drain(*codec, packet.get(), scaler, clip.m_frames);
+        const bool good = !ours || drain(*codec, packet.get(), held, scaler, clip.m_frames);
         av_packet_unref(packet.get());
         if (!good)
             return std::nullopt;
     }
-    if (!drain(*codec, nullptr, scaler, clip.m_frames) || clip.m_frames.empty())
+    if (!drain(*codec, nullptr, held, scaler, clip.m_frames) || clip.m_frames.empty())
         return std::nullopt;
 
     const AVRational rate = av_guess_frame_rate(format.get(), stream, nullptr);
