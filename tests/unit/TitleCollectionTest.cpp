@@ -500,7 +500,7 @@ TEST_F(TitleCollectionTest, AnOpenBookTheOfficeCannotSaveIsKeptOpen)
     EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "unlock" }));
 
     // An office that no longer answers is started again, as before.
-    fake.app->fail("WindowState", HResult::ServerUnavailable);
+    fake.app->fail("Ready", HResult::ServerUnavailable);
     messages.messages.clear();
     messages.answers = { IDYES };
     collection.ShuppinCollectionClick(1);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "app/commands/AuctionDomain.h"
+#include "app/commands/ExcelReuse.h"
 #include "app/commands/ItemAddress.h"
 #include "platform/ole/ErrorText.h"
 #include "platform/ole/OleError.h"
@@ -190,11 +191,11 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
 
 bool TitleCollection::prepareExcel()
 {
-    if (m.ExcelOpen == 1 && m.Excel.LiveCheck() == 0) {
-        m.Excel.CloseBook();
+    ExcelReuse reuse(m.Excel);
+    switch (reuse.Prepare()) {
+    case ExcelReuse::Outcome::Reuse:
         return true;
-    }
-    if (m.ExcelOpen == 1 && m.Excel.GetWindowState() != -1) {
+    case ExcelReuse::Outcome::Keep:
         // The office answers but cannot save the open book (a collection
         // book that has no file, a write-protected file): another office
         // would leave it behind unsaved.
@@ -204,6 +205,8 @@ bool TitleCollection::prepareExcel()
             utf("エラー"), MessageIcon::Error);
         m_bar.EnableControls(true);
         return false;
+    case ExcelReuse::Outcome::Restart:
+        break;
     }
     if (m.Excel.Startup() == -1) {
         m_bar.EnableControls(true);
