@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -412,6 +413,26 @@ TEST_F(OfficeLetGo, ClosingASavedWorkbookLetsTheOfficeEndByItself)
     const QStringList left
         = QFileInfo(path).dir().entryList({ QStringLiteral(".~*") }, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(OfficeLetGo, ASaveGivenUpAtItsLimitLeavesNothingOfOursBehind)
+{
+    attach();
+    ASSERT_EQ(excel.WriteToCell(9, 1, "written back"), 0);
+    const std::string before = readAll(path.toStdString());
+    // The office answers the short call, but the save itself runs past
+    // its limit, as one cut off by an office stopped under it.
+    officeOf(excel)->setLimits(std::chrono::milliseconds(10000), std::chrono::milliseconds(1));
+    EXPECT_EQ(excel.LiveCheck(), -1);
+    EXPECT_EQ(excel.ErrorCode, HResult::Pending);
+    const QDir folder = QFileInfo(path).dir();
+    const QStringList ours = { QStringLiteral(".~item.xlsx.*") };
+    EXPECT_TRUE(folder.entryList(ours, QDir::Files | QDir::Hidden).isEmpty())
+        << "our temporary is gone at once";
+    // The office finishes the store a moment later: it is not completed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(folder.entryList(ours, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readAll(path.toStdString()), before) << "a save given up is never completed later";
 }
 
 } // namespace

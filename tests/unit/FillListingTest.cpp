@@ -295,6 +295,19 @@ TEST_F(FillListing, AnIndexThatIsNoNumberStopsTheItemSetBeforeAnyRowIsAdded)
     EXPECT_TRUE(main.SetShuppin->isEnabled());
 }
 
+TEST_F(FillListing, AWorkbookTheBarLetGoOfStopsTheItemSetBeforeAnythingIsWritten)
+{
+    main.Excel.Started = 1; // Excel still held, the workbook no longer read
+    main.ExcelOpen = 0;
+    main.SetShuppinClick(nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Excelを起動してください"));
+    EXPECT_EQ(page.value("StartPrice"), "");
+    EXPECT_EQ(page.submits, 0);
+    EXPECT_TRUE(main.SetShuppin->isEnabled());
+    main.Excel.Started = 0;
+}
+
 TEST_F(FillListing, NothingSentWhenSendingIsOff)
 {
     main.SendSelect->SetItemIndex(1);

@@ -561,6 +561,19 @@ TEST_F(ListingConfirmationTest, WithoutWorkbookOrNextPictureOnlyTheListingIsConf
     EXPECT_EQ(bar.log, (std::vector<std::string> { "lock", "mark category", "unlock" }));
 }
 
+TEST_F(ListingConfirmationTest, AWorkbookTheBarLetGoOfStopsTheExhibitBeforeAnythingIsPressed)
+{
+    workbook.excel.Started = 1;
+    excelOpen = 0;
+
+    commands.ExhibitClick();
+
+    EXPECT_TRUE(site.pressed.empty());
+    EXPECT_EQ(texts(), std::vector<QString> { QStringLiteral("Excelを起動してください") });
+    EXPECT_TRUE(sheet->logArgs.empty());
+    EXPECT_TRUE(bar.log.empty()) << "nothing locked, nothing stepped back";
+}
+
 // The browser fails after the agree press: the listing may exist, so the
 // seller is told to check it; nothing is stepped back; the row gets the
 // time.

@@ -430,6 +430,21 @@ TEST_F(UploadCommand, WithoutAWorkbookOnlyPicturesAndTheRawTemplate)
     EXPECT_EQ(lastDescription, sjis("説明 %% / %% / %%"));
 }
 
+TEST_F(UploadCommand, AWorkbookTheBarLetGoOfStopsTheUploadBeforeAnythingIsSent)
+{
+    // Excel still started, the workbook no longer read: no listing
+    // without its title, description and prices.
+    excel.Started = 1;
+    excelOpen = 0;
+    upload.UploadButtonClick();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("Excelを起動してください"));
+    EXPECT_TRUE(messages.messages[0].plain);
+    EXPECT_TRUE(page.submits.empty());
+    EXPECT_EQ(page.value("Title"), "");
+    EXPECT_EQ(currentRow, Row);
+}
+
 TEST_F(UploadCommand, TheFirstUploadAsksForTheFolder)
 {
     pics->Reset();
