@@ -231,12 +231,7 @@ int TExcel::Quit()
         recordError(e);
         return -1;
     }
-    Sheet = Variant();
-    Book = Variant();
-    Sheets = Variant();
-    App = Variant();
-    Excel = Variant();
-    Started = 0;
+    Release();
     return 0;
 }
 
