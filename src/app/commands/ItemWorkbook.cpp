@@ -37,6 +37,9 @@ private:
     bool m_shown = true;
 };
 
+// How long a question waits for the sheet to become the active window.
+constexpr int ExcelFrontWaitMs = 1000;
+
 const QString ErrorCaption = QStringLiteral("エラー");
 const QString ExcelErrorCaption = QStringLiteral("EXCELのエラー");
 
@@ -183,9 +186,12 @@ void ItemWorkbook::rememberFolder(const AnsiString& file)
 void ItemWorkbook::bringExcelToFront()
 {
     // The seller answers by clicking into the sheet: it must not lie
-    // under the browser then.
+    // under the browser then. The window manager activates it a moment
+    // later, the longer the busier the machine: the question waits for it.
     SetForegroundWindow(m.Excel.Wnd);
     Sleep(50);
+    for (int waited = 50; GetForegroundWindow() != m.Excel.Wnd && waited < ExcelFrontWaitMs; waited += 10)
+        Sleep(10);
 }
 
 int ItemWorkbook::SelectStartRow()
