@@ -12,17 +12,24 @@
 #include <memory>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
 
+#include "app/commands/ItemWorkbook.h"
 #include "app/commands/TitleCollection.h"
+#include "platform/sheet/SheetObject.h"
 #include "platform/sheet/SheetOfficeImpl.h"
 #include "platform/sheet/SheetServer.h"
 #include "platform/vcl/Cp932.h"
 #include "platform/vcl/StringList.h"
 #include "tests/support/FakeWindowSystem.h"
+#include "tests/support/OfficeUser.h"
 #include "tests/support/RecordingBar.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/SharedBrowserTest.h"
@@ -35,6 +42,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -44,6 +52,12 @@
 namespace {
 
 using Status = SiteAuction::Status;
+
+const std::string NoFolderText = "ドキュメントフォルダが見つからないため、収集するブックを保存できません。\n"
+                                 "ブックは保存せずに開いたままにします。";
+const std::string KeptText = "開いているブックを保存できないため、収集を始められません。\n"
+                             "ブックは保存されないまま、EXCELで開いています。\n"
+                             "EXCELで名前を付けて保存してから、もう一度行って下さい。";
 
 std::string withThousands(int value)
 {
@@ -115,6 +129,28 @@ BookRows readBook(SheetOffice& office, const QString& path, int rows)
     return book;
 }
 
+std::shared_ptr<SheetOffice> officeOf(const TExcel& excel)
+{
+    auto object = std::dynamic_pointer_cast<SheetObject>(excel.Excel.Object());
+    return object ? object->office() : nullptr;
+}
+
+// The files of the documents open in the office ("" for one without a file).
+QStringList openDocuments(SheetOffice& office)
+{
+    using namespace css;
+    QStringList files;
+    auto components = office.impl().desktop->getComponents()->createEnumeration();
+    while (components->hasMoreElements()) {
+        uno::Reference<frame::XStorable> document(components->nextElement(), uno::UNO_QUERY);
+        if (document.is())
+            files << (document->hasLocation()
+                    ? QFileInfo(QUrl(Uno::toQString(document->getLocation())).toLocalFile()).fileName()
+                    : QString());
+    }
+    return files;
+}
+
 // The bar around the collection: counts its locks and gives the test's
 // documents folder.
 struct FolderBar : RecordingBar<TitleCollection::Bar> {
@@ -133,6 +169,22 @@ struct FolderBar : RecordingBar<TitleCollection::Bar> {
 
     AnsiString folder;
     bool closeExcelEnabled = false;
+};
+
+// The bar around the workbook commands, for its 閉じる.
+struct ClosingBar : RecordingBar<ItemWorkbook::Bar> {
+    void BringBarToFront() override { }
+    int BarTop() override { return 0; }
+    void SetBarTop(int) override { }
+    int ScreenHeight() override { return 1080; }
+    void PlaceExcelOverWorkArea() override { }
+    void RestoreExcelWindowPos() override { }
+    void SaveExcelWindowPos() override { }
+    bool ChooseWorkbook(const AnsiString&, const QString&, AnsiString&) override { return false; }
+    void ShowWorkbookButtons() override { }
+    void HidePreviousTitle() override { }
+    void ShowNextTitle(const AnsiString&) override { }
+    void SetCurrentFolder(const AnsiString&) override { }
 };
 
 class CollectionWorkbookTest : public SharedBrowserTest {
@@ -374,12 +426,9 @@ TEST_F(CollectionWorkbookTest, ABookThatCannotBeSavedIsNeverDropped)
         }
         std::vector<std::size_t> pagesRead;
     };
-    const std::string notFound = "ドキュメントフォルダが見つからないため、収集するブックを保存できません。\n"
-                                 "ブックは保存せずに開いたままにします。";
+    const std::string notFound = NoFolderText;
     const std::string notSaved = "収集した内容をEXCELのブックへ保存できませんでした。";
-    const std::string kept = "開いているブックを保存できないため、収集を始められません。\n"
-                             "ブックは保存されないまま、EXCELで開いています。\n"
-                             "EXCELで名前を付けて保存してから、もう一度行って下さい。";
+    const std::string kept = KeptText;
     QDir(s_sheets->path(QString())).mkdir(QStringLiteral("locked"));
     struct Case {
         const char* name;
@@ -444,4 +493,92 @@ TEST_F(CollectionWorkbookTest, ABookThatCannotBeSavedIsNeverDropped)
         EXPECT_EQ(checkBook(bookFile("出品中"), Status::Current, "出品中", 10, false), 3);
         EXPECT_EQ(readBook(*s_sheets->office(), saved, 6).at(6, 4), unsold[2].title);
     }
+}
+
+// The seller saves the collection book that had no documents folder in the
+// office itself, under a name, as the message advises: the next collection
+// saves it to that name and closes it, and 閉じる lets the office end with
+// nothing left to save.
+TEST_F(CollectionWorkbookTest, ABookTheSellerSavedInTheOfficeIsSavedAndClosedByTheNextCollection)
+{
+    seedLists(3, 0, 3);
+    const std::vector<SiteAuction> unsold = site().auctions().list(Status::Unsold);
+    const AnsiString documents = bar.folder;
+    bar.folder = Cp932::fromUnicode(s_sheets->path(QStringLiteral("gone")));
+    collect(2, 10);
+    ASSERT_GE(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].text.toStdString(), NoFolderText);
+    EXPECT_EQ(lastMessage(), "収集が完了しました。");
+    ASSERT_EQ(excelOpen, 1);
+    auto office = officeOf(excel);
+    ASSERT_TRUE(office);
+    ASSERT_EQ(openDocuments(*office), QStringList { QString() }) << "a book without a file";
+
+    // The office's own Save As, then one more edit in the book.
+    const QString saved = s_sheets->path(QStringLiteral("収集を保存.xlsx"));
+    OfficeUser::SaveAs(*office, QString(), saved);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    ASSERT_EQ(excel.WriteToCell(8, 4, "after the seller's save"), 0);
+
+    bar.folder = documents;
+    collect(0, 10);
+    for (const MessageRecord& message : messages.messages)
+        EXPECT_NE(message.text.toStdString(), KeptText);
+    EXPECT_EQ(lastMessage(), "収集が完了しました。");
+    EXPECT_EQ(bar.locks(), 0);
+    // Closed: only the new book is open (the driver saves it as a copy, so
+    // the office knows no file for it).
+    EXPECT_EQ(openDocuments(*office), QStringList { QString() }) << "the seller's book was closed";
+
+    // 閉じる as the bar runs it.
+    int startRow = 0, titleColumn = 0, idColumn = 0, priceColumn = -1, startRowChosen = 0;
+    AnsiString lastTitle, systemIni, exeFolder = "/";
+    bool savedCloseExcel = false;
+    TSendKeyKio* sendKey = nullptr;
+    ClosingBar closingBar;
+    ItemWorkbook workbook({ excel, excelOpen, currentRow, startRow, titleColumn, idColumn, priceColumn,
+                              startRowChosen, lastTitle, savedCloseExcel, systemIni, exeFolder, sendKey },
+        closingBar);
+    messages.messages.clear();
+    workbook.CloseExcelClick();
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text.toStdString();
+    EXPECT_EQ(excelOpen, 0);
+    for (int i = 0; i < 500 && office->running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int status = office->waitStatus();
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by itself with nothing to save (wait status " << status << ")";
+    const QStringList left = QDir(s_sheets->path(QString()))
+                                 .entryList({ QStringLiteral(".~lock.*") }, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+
+    // The seller's file holds the rows and the edit made after the save.
+    const BookRows book = readBook(*s_sheets->office(), saved, 8);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(book.at(4 + k, 4), unsold[static_cast<std::size_t>(k)].title) << k;
+    EXPECT_EQ(book.at(8, 4), "after the seller's save");
+    EXPECT_EQ(checkBook(bookFile("出品中"), Status::Current, "出品中", 10, false), 3);
+}
+
+// An office that does not start within its limit (a loaded machine): the
+// driver's message, the bar given back, and no office left on its profile.
+TEST_F(CollectionWorkbookTest, AnOfficeThatDoesNotStartInTimeIsToldAndEnded)
+{
+    seedLists(3, 0, 0);
+    const std::string profile = s_sheets->path(QStringLiteral("late-profile")).toStdString();
+    SheetServerOptions late;
+    late.office = s_sheets->options;
+    late.office.profileDir = profile;
+    late.office.startLimit = std::chrono::milliseconds(1);
+    RegisterSheetServer(late);
+    collect(0, 10);
+    // The session's office again for the tests that follow.
+    SheetServerOptions shared;
+    shared.officeSource = [] { return s_sheets->office(); };
+    RegisterSheetServer(shared);
+
+    EXPECT_EQ(lastMessage(), "EXCELが起動できませんでした");
+    EXPECT_EQ(bar.locks(), 0);
+    EXPECT_EQ(excel.Started, 0);
+    EXPECT_TRUE(site().records("list_view").empty()) << "nothing collected";
+    EXPECT_FALSE(SheetOffice::profileHeld(profile)) << "the office that was starting is ended";
 }

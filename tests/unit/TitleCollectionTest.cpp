@@ -315,7 +315,43 @@ TEST_F(TitleCollectionTest, WonListPagesIntoRowsWithPrices)
     EXPECT_EQ(fake.book->logArgs.back().at(0).ToUtf8(), path);
     EXPECT_EQ(bar.log,
         (std::vector<std::string> {
-            "lock", "bar front", "folder 5", "unlock", "bar front", "close excel enabled" }));
+            "lock", "folder 5", "bar front", "unlock", "bar front", "close excel enabled" }));
+}
+
+// The documents folder is asked before the office is started (a start can
+// take a minute): a folder that is no place to save is told at once, and
+// the collection then goes on into a book left unsaved.
+TEST_F(TitleCollectionTest, NoDocumentsFolderIsToldBeforeTheOfficeStarts)
+{
+    struct StartsSink : RecordingMessageSink {
+        explicit StartsSink(const FakeExcel& excel)
+            : fake(excel)
+        {
+        }
+        int show(const MessageRecord& message) override
+        {
+            startsWhenShown.push_back(fake.creations);
+            return RecordingMessageSink::show(message);
+        }
+        const FakeExcel& fake;
+        std::vector<int> startsWhenShown;
+    } sink(fake);
+    sink.answers = { IDYES };
+    bar.documents.clear();
+    FakePage& one = pages[Won];
+    one.element("BODY", { one.row("t1", "一", "1 円", "1 円") });
+
+    collection.ShuppinCollectionClick(1);
+
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(sink.messages[1].text.toStdString(),
+        "ドキュメントフォルダが見つからないため、収集するブックを保存できません。\n"
+        "ブックは保存せずに開いたままにします。");
+    EXPECT_EQ(sink.startsWhenShown, (std::vector<int> { 0, 0, 1 }));
+    EXPECT_EQ(sink.messages[2].text.toStdString(), "収集が完了しました。");
+    EXPECT_EQ(saves(), 0);
+    EXPECT_EQ(cells().at({ 4, 4 }), "'一");
+    EXPECT_EQ(excelOpen, 1);
 }
 
 TEST_F(TitleCollectionTest, CurrentListWithAnOpenWorkbookClosesItFirst)

@@ -112,7 +112,14 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
         return;
 
     m_bar.EnableControls(false);
-    if (!prepareExcel())
+    bool restart = false;
+    if (!reuseExcel(restart))
+        return;
+    // Where the book goes depends on the folder alone: a folder that is no
+    // place to save is told before a start of the office, which can take
+    // a minute on a busy machine.
+    const AnsiString path = bookPath(label);
+    if (restart && !startExcel())
         return;
     if (m.Excel.OpenNewBook() == -1) {
         m.Excel.Quit();
@@ -134,7 +141,6 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
     for (int col = 1; col <= 5; ++col)
         m.Excel.WriteToCell(3, col, ansi(Headings[col - 1]));
     m.CurrentRow = 4;
-    const AnsiString path = bookPath(label);
     if (!path.empty())
         m.Excel.SaveAs(path.c_str());
 
@@ -189,25 +195,26 @@ void TitleCollection::ShuppinCollectionClick(int listIndex)
     m_bar.EnableCloseExcel();
 }
 
-bool TitleCollection::prepareExcel()
+bool TitleCollection::reuseExcel(bool& restart)
 {
     ExcelReuse reuse(m.Excel);
-    switch (reuse.Prepare()) {
-    case ExcelReuse::Outcome::Reuse:
+    const ExcelReuse::Outcome outcome = reuse.Prepare();
+    restart = outcome == ExcelReuse::Outcome::Restart;
+    if (outcome != ExcelReuse::Outcome::Keep)
         return true;
-    case ExcelReuse::Outcome::Keep:
-        // The office answers but cannot save the open book (a collection
-        // book that has no file, a write-protected file): another office
-        // would leave it behind unsaved.
-        MessageBox(utf("開いているブックを保存できないため、収集を始められません。\n"
-                       "ブックは保存されないまま、EXCELで開いています。\n"
-                       "EXCELで名前を付けて保存してから、もう一度行って下さい。"),
-            utf("エラー"), MessageIcon::Error);
-        m_bar.EnableControls(true);
-        return false;
-    case ExcelReuse::Outcome::Restart:
-        break;
-    }
+    // The office answers but cannot save the open book (a collection book
+    // that has no file, a write-protected file): another office would
+    // leave it behind unsaved.
+    MessageBox(utf("開いているブックを保存できないため、収集を始められません。\n"
+                   "ブックは保存されないまま、EXCELで開いています。\n"
+                   "EXCELで名前を付けて保存してから、もう一度行って下さい。"),
+        utf("エラー"), MessageIcon::Error);
+    m_bar.EnableControls(true);
+    return false;
+}
+
+bool TitleCollection::startExcel()
+{
     if (m.Excel.Startup() == -1) {
         m_bar.EnableControls(true);
         return false;

@@ -71,10 +71,13 @@ private:
     // The text of the first text node found within `steps` first-child
     // steps from node; false when there is none.
     bool firstText(Variant node, AnsiString& text);
-    // Step 4 of the command: Excel started or reused, an open workbook
-    // saved and closed; false ends the command (also when the office
-    // answers but cannot save the open workbook, which stays open).
-    bool prepareExcel();
+    // Step 4 of the command up to the start: an open workbook saved and
+    // closed in the Excel started before, or restart set when a new Excel
+    // is needed; false ends the command (the office answers but cannot
+    // save the open workbook, which stays open).
+    bool reuseExcel(bool& restart);
+    // A new Excel started; false ends the command (the driver told why).
+    bool startExcel();
     // The book's path, or "" after telling why it cannot be saved.
     AnsiString bookPath(const AnsiString& label);
     // Saves the book again with the rows; false after telling the seller.

@@ -311,6 +311,10 @@ void SheetOffice::Impl::recheck()
 
 bool SheetOffice::Impl::unsavedWork()
 {
+    // One that never got as far as its desktop (its start ran past the
+    // limit) holds no document.
+    if (!desktop.is())
+        return false;
     auto office = desktop;
     return call([office] {
         auto components = office->getComponents()->createEnumeration();
