@@ -422,6 +422,9 @@ TEST_F(WorkbookDetach, TheSellersOwnSaveAfterAWriteBackAsksNothing)
     const std::vector<SiteAuction> auctions = bed->session->site().auctions().all();
     ASSERT_EQ(auctions.size(), 1u);
     std::shared_ptr<SheetOffice> office = s_sheets->lastOffice();
+    // A seller who keeps the workbook's format is not asked about it at
+    // each save: the only question left would be about the file's time.
+    OfficeUser::KeepFormatsWithoutAsking(*office);
     TopWindows windows;
 
     const char* edit = "売り手がEXCELで書いたメモ";

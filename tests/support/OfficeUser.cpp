@@ -7,14 +7,19 @@
 
 #include "platform/sheet/SheetOfficeImpl.h"
 
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 
 using namespace css;
 
@@ -52,6 +57,21 @@ void dispatch(SheetOffice& office, const QString& document, const char* command,
 }
 
 } // namespace
+
+void OfficeUser::KeepFormatsWithoutAsking(SheetOffice& office)
+{
+    auto provider = configuration::theDefaultProvider::get(office.impl().remote);
+    beans::NamedValue node;
+    node.Name = "nodepath";
+    node.Value <<= rtl::OUString("/org.openoffice.Office.Common/Save/Document");
+    uno::Sequence<uno::Any> args(1);
+    args.getArray()[0] <<= node;
+    uno::Reference<container::XNameReplace> settings(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", args),
+        uno::UNO_QUERY_THROW);
+    settings->replaceByName("WarnAlienFormat", uno::Any(false));
+    uno::Reference<util::XChangesBatch>(settings, uno::UNO_QUERY_THROW)->commitChanges();
+}
 
 void OfficeUser::Save(SheetOffice& office, const QString& document)
 {

@@ -12,4 +12,7 @@ public:
     // file yet.
     static void Save(SheetOffice& office, const QString& document);
     static void SaveAs(SheetOffice& office, const QString& document, const QString& newPath);
+    // The seller's choice in the office's options not to be asked, at each
+    // save, whether to keep a format other than the office's own.
+    static void KeepFormatsWithoutAsking(SheetOffice& office);
 };
